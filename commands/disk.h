@@ -1,0 +1,15 @@
+// "#space" and "#floppy": free space on a drive, and a formatted diskette found.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace commands {
+
+// Free bytes of a drive (0 current, 1 A:, 2 B:, 3 C: …), or nothing when it cannot be read.
+std::optional<uint64_t> free_space(uint8_t drive);
+void space_command(std::string_view text);
+void floppy_command(std::string_view text);
+
+}  // namespace commands

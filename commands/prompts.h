@@ -1,0 +1,17 @@
+// "#ask" and "#password": an input box or a choice list on top of the open menus.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace commands {
+
+void ask_command(std::string_view text);
+void password_command(std::string_view text);
+// The input box; with echo 56 characters shown, without 36 shown as 'X'. Writes `answer`
+// only when the box could be opened.
+void prompt_for_text(std::string_view fields, std::string& answer, bool echo);
+// The choice list from the quoted lines after the "#ask"; on CHOOSE the picked value.
+void prompt_for_choice(std::string_view fields, std::string& answer);
+
+}  // namespace commands

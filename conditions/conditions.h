@@ -1,0 +1,30 @@
+// Conditional sections, at load time among the script's lines and at run time among an
+// option's command lines, and the existence test behind "#if_exist".
+#pragma once
+
+#include <string_view>
+
+namespace script {
+struct ScriptFile;
+}
+
+namespace conditions {
+
+enum class Test { COMPARE, MEMBER, USERNAME, EXIST };
+enum class Moment { LOAD, RUN };
+
+// Whether the condition holds. `text` is the whole directive or command, already
+// substituted (for example "if_member SALES" or "#if_member SALES").
+bool evaluate_condition(Test test, std::string_view text, Moment moment);
+
+// Load time: reads lines of `file` up to the matching "#else" or "#endif" (consumed) or the
+// end of the file.
+void skip_section(script::ScriptFile& file);
+// Run time: moves script::loader.current_command from the line after it to the matching
+// "#else" or "#endif", or to nullptr when the list runs out.
+void skip_commands();
+
+// A file that can be opened for reading or an existing directory.
+bool path_exists(std::string_view path);
+
+}  // namespace conditions

@@ -1,0 +1,32 @@
+// Network identity: who the user is and which groups they belong to, asked of the host's
+// account database and, in the directory-services build, of an LDAP directory. The rest of
+// the program knows only these operations; every failure answers 0 and shows nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace netware {
+
+// 1 when the logged-in user has the name in `argument` ("NAME" or "SERVER/NAME"); the text
+// may be written into.
+int user_matches(std::string& argument);
+// 1 when the logged-in user is a member of the group in `argument`.
+int is_group_member(std::string& argument);
+
+// The client set-up at start (both builds); the result is not looked at.
+int client_init();
+// Directory-services build: the directory session at start and its release at the end.
+// The bindery build has no directory; there they do nothing.
+void start_directory_services();
+void stop_directory_services();
+// Bits: 1 client, 2 conversion tables, 4 context, 8 request buffer.
+uint16_t directory_state();
+
+// Ends the workstation's network login (unbinds an open directory session).
+void logout_workstation();
+
+// True in the directory-services build.
+bool has_directory_services();
+
+}  // namespace netware

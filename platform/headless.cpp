@@ -1,0 +1,51 @@
+// The headless host: every operation works on the fields a test sets.
+#include "platform/headless.h"
+
+namespace platform {
+
+void Headless::type(std::string_view chars) {
+    for (char c : chars) keys.push_back(Key{uint8_t(c), 0});
+}
+
+void Headless::press(uint8_t scan) { keys.push_back(Key{0, scan}); }
+
+void Headless::open_terminal() { terminal_open = true; }
+
+void Headless::present(const Grid& grid, const CursorState& cursor) {
+    presented = grid;
+    presented_cursor = cursor;
+    ++present_count;
+}
+
+bool Headless::wait_input(int /*timeout_ms*/) {
+    ++wait_count;
+    if (!keys.empty() || !pointer_reports.empty()) return true;
+    if (!on_idle) throw InputExhausted{};
+    on_idle(*this);
+    return !keys.empty() || !pointer_reports.empty();
+}
+
+bool Headless::key_waiting() { return !keys.empty(); }
+
+Key Headless::read_key() {
+    if (keys.empty()) return Key{};
+    Key k = keys.front();
+    keys.pop_front();
+    return k;
+}
+
+Pointer Headless::read_pointer() {
+    if (!pointer_reports.empty()) {
+        pointer = pointer_reports.front();
+        pointer_reports.pop_front();
+    }
+    return pointer;
+}
+
+std::optional<uint64_t> Headless::free_space(DriveNumber drive) {
+    auto it = drives.find(drive);
+    if (it == drives.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// The headless host for tests: the same grid, keys and mouse reports queued by the test, a
+// clock the test sets, drives and free space the test chooses. Ending the process throws
+// ProcessEnded; waiting with nothing queued calls the test's idle hook, and with no hook
+// throws InputExhausted so that a loop under test comes back to the test.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+struct InputExhausted {};
+
+class Headless : public Platform {
+public:
+    uint8_t screen_columns = 80;
+    uint8_t screen_rows = 25;
+    bool colors = true;
+    bool utf8 = true;
+
+    std::deque<Key> keys;
+    std::deque<Pointer> pointer_reports;
+    Pointer pointer;  // last report given out
+
+    LocalTime time;
+    std::map<DriveNumber, uint64_t> drives;  // readable drives and their free bytes
+    uint8_t floppies = 0;
+
+    Grid presented;  // the grid as last presented
+    CursorState presented_cursor;
+    int present_count = 0;
+    int wait_count = 0;
+    std::string error_output;
+    bool terminal_open = false;
+    bool mouse_enabled = false;
+
+    // Called when the program waits with nothing queued; it may queue input, move the
+    // clock, or throw. Without it, waiting with nothing queued throws InputExhausted.
+    std::function<void(Headless&)> on_idle;
+
+    void type(std::string_view chars);           // ordinary keys
+    void press(uint8_t scan);                    // an extended key
+    void key(uint8_t ch) { keys.push_back(Key{ch, 0}); }
+    void mouse(uint8_t column, uint8_t row, uint8_t buttons = 0) {
+        pointer_reports.push_back(Pointer{column, row, buttons});
+    }
+
+    void open_terminal() override;
+    uint8_t columns() const override { return screen_columns; }
+    uint8_t rows() const override { return screen_rows; }
+    bool has_colors() const override { return colors; }
+    bool utf8_locale() const override { return utf8; }
+    void present(const Grid& grid, const CursorState& cursor) override;
+    bool wait_input(int timeout_ms) override;
+    bool key_waiting() override;
+    Key read_key() override;
+    void discard_keys() override { keys.clear(); }
+    Pointer read_pointer() override;
+    void enable_mouse() override { mouse_enabled = true; }
+    void restore_terminal() override { terminal_open = false; mouse_enabled = false; }
+    LocalTime local_time() override { return time; }
+    std::optional<uint64_t> free_space(DriveNumber drive) override;
+    uint8_t floppy_count() override { return floppies; }
+    void write_error(std::string_view text) override { error_output += text; }
+    [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
+};
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+// The one seam to the outside world. Everything the program takes from the system comes
+// through here: the terminal (the cell grid presented, keys and mouse reports read), the
+// clock, drives and free space, files that must be made safely, the environment, and the
+// ending of the process. Nothing outside this folder includes curses or calls the
+// operating system directly.
+//
+// The grid itself is the program's model (screen/ owns one); this layer only presents it.
+// Two hosts implement `Platform`: the real terminal (ncursesw on /dev/tty) and the
+// headless one of headless.h, which tests drive.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One screen cell: a code page 437 character and a PC text attribute.
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+// The cell grid: columns x (last_row + 1), row by row.
+struct Grid {
+    uint8_t columns = 80;
+    uint8_t last_row = 24;
+    std::vector<Cell> cells;
+
+    void resize(uint8_t cols, uint8_t last) {
+        columns = cols;
+        last_row = last;
+        cells.assign(size_t(cols) * (size_t(last) + 1), Cell{});
+    }
+    Cell& at(uint8_t column, uint8_t row) { return cells[size_t(row) * columns + column]; }
+    const Cell& at(uint8_t column, uint8_t row) const { return cells[size_t(row) * columns + column]; }
+};
+
+struct CursorState {
+    bool visible = false;
+    uint8_t column = 0;
+    uint8_t row = 0;
+};
+
+// A key as the PC keyboard gives it: ch 0 marks an extended key whose scan code is `scan`.
+struct Key {
+    uint8_t ch = 0;
+    uint8_t scan = 0;
+    bool operator==(const Key&) const = default;
+};
+
+// A mouse report in cells: bit 0 of buttons is the left button, bit 1 the right one.
+struct Pointer {
+    uint8_t column = 0;
+    uint8_t row = 0;
+    uint8_t buttons = 0;
+    bool operator==(const Pointer&) const = default;
+};
+
+struct LocalTime {
+    uint8_t hour = 0;     // 0-23
+    uint8_t minute = 0;   // 0-59
+    uint8_t weekday = 0;  // 0 Sunday … 6 Saturday
+    uint8_t day = 1;      // 1-31
+    uint8_t month = 1;    // 1-12
+};
+
+// Drive numbers: 0 the current drive, 1 A:, 2 B:, 3 C: and so on.
+using DriveNumber = uint8_t;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Opens the terminal and clears it. No terminal: a one-line message on standard
+    // error and exit code 1 (the real host); the headless host always succeeds.
+    virtual void open_terminal() = 0;
+    // Size and colour ability, known once the terminal is open; clamped to 8-bit fields.
+    virtual uint8_t columns() const = 0;
+    virtual uint8_t rows() const = 0;
+    virtual bool has_colors() const = 0;
+    // True when typed text and the script are UTF-8 (drawing decodes it; typed characters
+    // above 127 are kept as UTF-8 bytes).
+    virtual bool utf8_locale() const = 0;
+
+    // Sends the grid to the terminal (only what changed since the last present).
+    virtual void present(const Grid& grid, const CursorState& cursor) = 0;
+
+    // Blocks until a key or mouse report is waiting, or the timeout passes (at most one
+    // second is ever asked for). True when something is waiting. A hang-up or SIGTERM
+    // ends the process here with exit code 1.
+    virtual bool wait_input(int timeout_ms) = 0;
+    // Non-blocking: is a key waiting?
+    virtual bool key_waiting() = 0;
+    // The next key; only called when key_waiting() said so.
+    virtual Key read_key() = 0;
+    // Throws away every key already waiting.
+    virtual void discard_keys() = 0;
+    // The next queued mouse report, or the last one seen when none is queued; (0, 0) with
+    // no mouse. Every report is given out once, in order.
+    virtual Pointer read_pointer() = 0;
+    // Mouse reporting on (any-motion tracking).
+    virtual void enable_mouse() = 0;
+
+    // The terminal back in its normal mode: cleared, cursor visible at the top-left,
+    // mouse reporting off. Safe to call twice.
+    virtual void restore_terminal() = 0;
+
+    virtual LocalTime local_time() = 0;
+    // Free bytes on a drive, or nothing when the drive cannot be read.
+    virtual std::optional<uint64_t> free_space(DriveNumber drive) = 0;
+    virtual uint8_t floppy_count() = 0;
+
+    // Text for standard error (the fatal report).
+    virtual void write_error(std::string_view text) = 0;
+    // Ends the process with the code. Never returns (the headless host throws
+    // ProcessEnded so that tests can see the code).
+    [[noreturn]] virtual void end_process(int code) = 0;
+};
+
+// The host in use; the real one unless a test has set another.
+Platform& host();
+void set_host(Platform* p);
+
+// Thrown by the headless host instead of ending the process.
+struct ProcessEnded {
+    int code;
+};
+
+// The real terminal host (ncursesw on /dev/tty).
+Platform& real_host();
+
+// Process set-up done before the terminal opens.
+void discard_standard_output();  // standard output to /dev/null
+void ignore_break_signals();     // SIGINT, SIGQUIT, SIGTSTP ignored
+void disable_core_dumps();       // no core file can hold a typed password
+
+// The environment of the process as NAME=value entries, in order.
+std::vector<std::string> environment_block();
+// Changes a variable in the process's own environment.
+void set_environment(const std::string& name, const std::string& value);
+
+// Files. A path exists when it can be opened for reading or is a directory; the current
+// directory never changes.
+bool path_exists(const std::string& path);
+// Creates (or replaces) a file with mode 0600, never through a symbolic link, and writes
+// the bytes. False when it cannot be made.
+bool write_private_file(const std::string& path, const std::string& bytes);
+bool remove_file(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Code page 437 and the bytes of texts. Texts are kept as the bytes they came in; only
+// drawing decodes them: a valid UTF-8 sequence is one character (its code page 437 code,
+// '?' where there is none), any other byte is itself a code page 437 byte. Every length
+// that places or sizes something on the screen counts decoded characters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The Unicode character that code page 437 byte c is drawn as (0-31 and 127 included).
+char32_t cp437_to_unicode(uint8_t c);
+// The code page 437 byte of a Unicode character, if it has one.
+std::optional<uint8_t> unicode_to_cp437(char32_t u);
+
+// The text as the code page 437 characters that drawing shows.
+std::vector<uint8_t> decode_text(std::string_view bytes);
+// Number of characters decode_text gives.
+size_t decoded_length(std::string_view bytes);
+// Byte length of the first `characters` decoded characters (for cutting texts).
+size_t prefix_bytes(std::string_view bytes, size_t characters);
+// Byte length of the last decoded character (0 for an empty text), so that Backspace
+// removes a UTF-8 character whole.
+size_t last_character_bytes(std::string_view bytes);
+
+// Appends a Unicode character as UTF-8.
+void append_utf8(std::string& out, char32_t u);
+
+}  // namespace platform

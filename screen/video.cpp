@@ -1,0 +1,120 @@
+// The cell grid, the cursor and pointer, and the choice of colour or monochrome.
+#include "screen/video.h"
+
+#include <cctype>
+
+#include "app/fatal.h"
+#include "platform/text.h"
+#include "script/settings.h"
+
+namespace screen {
+
+Video video;
+
+namespace {
+
+bool word_is(std::string_view word, std::string_view expected) {
+    if (word.size() != expected.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(uint8_t(word[i])) != expected[i]) return false;
+    return true;
+}
+
+void monochrome_defaults() {
+    auto& s = script::settings;
+    video.color_mode = false;
+    s.default_palette = 8;
+    s.header_palette = 9;
+    s.error_palette = 9;
+    s.message_palette = 9;
+    s.backdrop_color = 0x07;
+    s.footer_color = 0x0F;
+    s.footer_highlight_color = 0x04;
+}
+
+}  // namespace
+
+void init_video(std::string_view display_word) {
+    auto& s = script::settings;
+    video.color_mode = true;
+    s.default_palette = 0;
+    s.header_palette = 1;
+    s.error_palette = 2;
+    s.message_palette = 3;
+    s.backdrop_color = 0x13;
+    s.footer_color = 0x1F;
+    s.footer_highlight_color = 0x71;
+
+    if (word_is(display_word, "mono")) {
+        monochrome_defaults();
+    } else if (word_is(display_word, "color") || display_word.empty()) {
+        // colour defaults kept
+    } else {
+        app::fatal_error(7);
+    }
+    // "color" does not override a terminal without colours.
+    if (!platform::host().has_colors()) monochrome_defaults();
+
+    const uint8_t columns = platform::host().columns();
+    const uint8_t rows = platform::host().rows();
+    if (rows == 0 || columns == 0) {
+        video.screen_columns = 80;
+        video.last_row = 24;
+    } else {
+        video.screen_columns = columns;
+        video.last_row = uint8_t(rows - 1);
+    }
+    video.grid.resize(video.screen_columns, video.last_row);
+    video.cursor = platform::CursorState{};
+}
+
+void init_mouse() {
+    platform::host().enable_mouse();
+    video.pointer_visibility = -1;
+}
+
+void put_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) {
+    if (column >= video.screen_columns || row > video.last_row) return;
+    video.grid.at(column, row) = platform::Cell{ch, attr};
+}
+
+uint8_t get_attribute(uint8_t column, uint8_t row) {
+    if (column >= video.screen_columns || row > video.last_row) return 0;
+    return video.grid.at(column, row).attr;
+}
+
+void set_attribute(uint8_t column, uint8_t row, uint8_t attr) {
+    if (column >= video.screen_columns || row > video.last_row) return;
+    video.grid.at(column, row).attr = attr;
+}
+
+void fill_screen(uint8_t ch, uint8_t attr) {
+    for (auto& cell : video.grid.cells) cell = platform::Cell{ch, attr};
+}
+
+uint8_t put_text(uint8_t column, uint8_t row, std::string_view bytes, uint8_t attr) {
+    for (uint8_t ch : platform::decode_text(bytes)) {
+        if (column >= video.screen_columns) break;
+        put_cell(column, row, ch, attr);
+        ++column;
+    }
+    return column;
+}
+
+void hide_cursor() { video.cursor.visible = false; }
+void restore_cursor() { video.cursor.visible = true; }
+void move_cursor(uint8_t column, uint8_t row) {
+    video.cursor.column = column;
+    video.cursor.row = row;
+}
+
+// The terminal draws its own pointer; only the counting is kept.
+void show_pointer() {
+    if (video.pointer_visibility < 0) ++video.pointer_visibility;
+}
+void hide_pointer() { --video.pointer_visibility; }
+platform::Pointer read_pointer() { return platform::host().read_pointer(); }
+
+void present() { platform::host().present(video.grid, video.cursor); }
+
+}  // namespace screen

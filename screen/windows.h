@@ -1,0 +1,62 @@
+// The window stack: menu windows opened on top of each other, each saving the cells under
+// it; drawing a menu active or inactive, the highlight bar, the one-cell shadow, closing.
+// Text boxes use the same stack (text_box.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+#include "script/records.h"
+
+namespace screen {
+
+struct WindowLevel {
+    script::Menu* menu = nullptr;       // not set for a text box
+    script::MenuItem* item = nullptr;   // the line current at this level
+    std::vector<platform::Cell> saved_cells;  // cells under the window; none for level 0
+    uint8_t left = 0, right = 0, width = 0;
+    uint8_t top = 0, bottom = 0, height = 0;
+    uint16_t choice_code = 10;  // 10 chosen from the menu, 11 + slot through a key slot
+};
+
+// The geometry of the top window (with script::loader's current_menu and current_item, the
+// working copy that drawing, highlighting and the mouse tests use).
+struct Geometry {
+    uint8_t left = 0, right = 0, width = 0;
+    uint8_t top = 0, bottom = 0, height = 0;
+};
+
+constexpr int window_levels = 11;
+constexpr uint8_t no_window = 255;
+
+struct WindowStack {
+    std::array<WindowLevel, window_levels> levels;
+    uint8_t level = no_window;
+    Geometry current_window;
+    bool shadow_active = false;
+    // Attributes the shadow covered: k (1 … width + 1) the row below, screen_columns + k
+    // (1 … height) the column to the right.
+    std::vector<uint8_t> shadow_cells;
+};
+extern WindowStack windows;
+void reset_windows();
+
+// Sizes, places and saves a menu window as the new top level; 1 opened, 0 not (after its
+// error box). The caller then draws it.
+int open_menu_window(script::Menu* menu);
+// Draws the top window: active with nullptr, inactive with that line marked.
+void draw_menu_window(script::MenuItem* line);
+void move_highlight(script::MenuItem* line);
+// Closes one window, or state_arg windows when the state is ESCAPE.
+void close_windows();
+void pop_level();
+std::vector<platform::Cell> save_cells();
+void restore_cells(std::vector<platform::Cell>& buffer);
+void draw_shadow();
+void remove_shadow();
+// Allocates shadow_cells for the screen size.
+void allocate_shadow_cells();
+
+}  // namespace screen

@@ -1,0 +1,97 @@
+// The records a menu script is read into, and the loader's cursor. Records are built once
+// while loading and live until the process ends (or a test resets them); links are plain
+// pointers into the arena of `records`, an absent link is nullptr.
+//
+// After loading, current_menu, current_item and current_command of `loader` are taken over
+// by the run-time folders: the shown menu, its highlighted line, the command being run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace script {
+
+struct CommandLine {
+    CommandLine* next = nullptr;
+    std::string text;  // the script line without its first character (the blank)
+};
+
+struct MenuItem {
+    // Decoded length of text. In a '#key' slot: the extended key code.
+    uint8_t text_length = 0;
+    // Position in its menu from 1. In a '#key' slot: the character code; in a function-key
+    // slot: label_end, the column after its footer label.
+    uint8_t number = 0;
+    MenuItem* next = nullptr;
+    MenuItem* previous = nullptr;
+    CommandLine* commands = nullptr;  // none: a divider, which cannot be chosen
+    std::string text;
+};
+
+struct Menu {
+    uint8_t column = 255;  // 255: centred
+    uint8_t row = 255;     // 255: centred
+    uint8_t palette = 0;
+    uint8_t item_count = 0;
+    uint8_t title_length = 0;  // decoded length of title
+    Menu* next = nullptr;
+    MenuItem* first_item = nullptr;
+    std::string title;
+};
+
+struct DisplayBox {
+    CommandLine* lines = nullptr;
+    DisplayBox* next = nullptr;
+    uint8_t column = 255;
+    uint8_t row = 255;
+    uint8_t palette = 0;
+};
+
+constexpr int key_slots = 30;
+constexpr uint8_t first_key_slot = 11;
+
+// Everything the script built.
+struct Records {
+    Menu* first_menu = nullptr;
+    DisplayBox* first_display_box = nullptr;
+    DisplayBox* last_display_box = nullptr;
+    // Slot 0 the timer option, 1-10 F1-F10, 11-29 the '#key' definitions; nullptr empty.
+    std::array<MenuItem*, key_slots> key_table{};
+    uint8_t key_count = first_key_slot;  // next free '#key' slot
+
+    // Owners of every record; the links above and inside records point into these.
+    std::vector<std::unique_ptr<Menu>> menu_store;
+    std::vector<std::unique_ptr<MenuItem>> item_store;
+    std::vector<std::unique_ptr<CommandLine>> command_store;
+    std::vector<std::unique_ptr<DisplayBox>> box_store;
+
+    Menu* new_menu();
+    MenuItem* new_item();
+    CommandLine* new_command();
+    DisplayBox* new_box();
+};
+extern Records records;
+
+struct LoaderState {
+    Menu* current_menu = nullptr;
+    MenuItem* current_item = nullptr;
+    CommandLine* current_command = nullptr;
+    // The display box a '#display' block made current: its command lines go to its lines.
+    DisplayBox* current_box = nullptr;
+    bool script_name_set = false;  // a file is being read (the fatal report names it)
+    std::string script_name;
+    uint16_t line_number = 0;
+    uint8_t line_length = 0;
+    bool language_mode = false;
+    uint8_t language_index = 9;
+    int include_depth = 0;
+};
+extern LoaderState loader;
+
+// Empties the records and the loader state (for a new load, and for tests).
+void reset_script();
+
+}  // namespace script

@@ -1,0 +1,35 @@
+// %name% substitution: answers of the running option first, then the environment. Also the
+// AnswerTable, which lives for one run of one option.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace script {
+
+constexpr size_t text_room = 140;  // buffers of substituted text: 139 characters at most
+constexpr int answer_slots = 9;
+
+struct Answer {
+    std::string token;   // '%' NAME '%'
+    std::string answer;  // may be empty
+};
+
+struct AnswerTable {
+    Answer entries[answer_slots + 1];  // one past the nine, so a tenth can be seen and refused
+    uint8_t answer_count = 0;
+    // Typed passwords and answers are wiped when released.
+    void clear();
+    // Appends an entry; a tenth is counted but not kept beyond the table.
+    void add(std::string token, std::string answer);
+};
+extern AnswerTable answers;
+
+// Substitutes `source` into at most 139 characters.
+std::string expand_text(std::string_view source);
+// At a '%' of `source`: the value of the first answer whose token is a prefix there (letters
+// in either case) and whose value is not empty, cut to `room`.
+bool find_answer(std::string_view source, std::string& out, size_t room);
+
+}  // namespace script
