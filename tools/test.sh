@@ -8,6 +8,8 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # Extra stages (fuzzing and the like), each a script of its own.
-for stage in "$top"/tools/stages/*.sh; do [ -f "$stage" ] && sh "$stage" "$top" "$build"; done
+for stage in "$top"/tools/stages/*.sh; do
+    if [ -f "$stage" ]; then sh "$stage" "$top" "$build"; fi
+done
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
