@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/messages.h"
-#include "netware/netware.h"
 #include "platform/platform.h"
 #include "screen/video.h"
 #include "script/records.h"
@@ -22,7 +21,8 @@ void reset_screen() {
 }
 
 void end_program(int code) {
-    netware::stop_directory_services();
+    // The directory session is released by the exit handler start-up registered, so that
+    // a hang-up ending inside the platform releases it too.
     platform::host().end_process(code);
     std::abort();  // end_process never comes back
 }

@@ -1,11 +1,11 @@
-// The first display with the resume, and the hand-off file. (Being built.)
+// The hand-off file and the reading of its resume record. (Being built.)
 #include "app/handoff.h"
 
 #include "app/fatal.h"
 
 namespace app {
 
-void start_menus() { fatal_error(5); }
+void resume_from_handoff_file() {}
 
 HandoffFile compose_handoff_file() { return HandoffFile{}; }
 

@@ -31,6 +31,9 @@ void locate_handoff_name();
 
 // The first display: background, first menu, resume, deletion of the hand-off file.
 void start_menus();
+// Reads the resume record of the hand-off file back (the first menu open as the top level),
+// reopening the recorded menus; stops quietly at anything unreadable. Then deletes the file.
+void resume_from_handoff_file();
 // Writes the hand-off file from current_command on and ends the program (code 0 or 2).
 [[noreturn]] void write_handoff_file();
 

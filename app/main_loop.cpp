@@ -1,6 +1,7 @@
 // Start-up in its fixed order, and the main loop.
 #include "app/main_loop.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "app/fatal.h"
@@ -20,6 +21,7 @@ void start_up(int argc, char** argv) {
     platform::host().discard_keys();
     netware::client_init();
     netware::start_directory_services();
+    std::atexit(netware::stop_directory_services);
     // The display word counts only when the command line holds exactly two arguments.
     screen::init_video(argc == 3 ? std::string_view(argv[2]) : std::string_view());
     screen::init_mouse();

@@ -14,6 +14,9 @@ constexpr int answer_slots = 9;
 struct Answer {
     std::string token;   // '%' NAME '%'
     std::string answer;  // may be empty
+    // Typed by the user: the hand-off writer quotes it as one shell word. Values from the
+    // script (choice lines) or the program (a drive name) are written as they stand.
+    bool typed = false;
 };
 
 struct AnswerTable {
@@ -22,7 +25,7 @@ struct AnswerTable {
     // Typed passwords and answers are wiped when released.
     void clear();
     // Appends an entry; a tenth is counted but not kept beyond the table.
-    void add(std::string token, std::string answer);
+    void add(std::string token, std::string answer, bool typed = false);
 };
 extern AnswerTable answers;
 
