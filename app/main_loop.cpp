@@ -14,9 +14,7 @@
 namespace app {
 
 void start_up(int argc, char** argv) {
-    platform::discard_standard_output();
-    platform::ignore_break_signals();
-    platform::disable_core_dumps();
+    platform::host().prepare_process();
     platform::host().open_terminal();  // clears the screen
     platform::host().discard_keys();
     netware::client_init();

@@ -49,6 +49,7 @@ public:
         pointer_reports.push_back(Pointer{column, row, buttons});
     }
 
+    void prepare_process() override {}
     void open_terminal() override;
     uint8_t columns() const override { return screen_columns; }
     uint8_t rows() const override { return screen_rows; }

@@ -75,6 +75,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
+    // Standard output to /dev/null, Ctrl-C and the other break keys harmless, no core
+    // files. The headless host leaves the test process alone.
+    virtual void prepare_process();
     // Opens the terminal and clears it. No terminal: a one-line message on standard
     // error and exit code 1 (the real host); the headless host always succeeds.
     virtual void open_terminal() = 0;

@@ -21,6 +21,12 @@ Platform* current = nullptr;
 Platform& host() { return current ? *current : real_host(); }
 void set_host(Platform* p) { current = p; }
 
+void Platform::prepare_process() {
+    discard_standard_output();
+    ignore_break_signals();
+    disable_core_dumps();
+}
+
 void discard_standard_output() {
     std::fflush(stdout);
     const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

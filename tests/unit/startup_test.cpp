@@ -1,0 +1,289 @@
+// Start-up: the display word, the variable `t`, environment lookups and the fatal report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/fatal.h"
+#include "app/handoff.h"
+#include "app/main_loop.h"
+#include "app/messages.h"
+#include "platform/headless.h"
+#include "screen/video.h"
+#include "script/records.h"
+#include "script/settings.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    platform::Headless host;
+    void SetUp() override {
+        platform::set_host(&host);
+        app::reset_messages();
+        app::reset_handoff();
+        script::reset_script();
+        script::reset_settings();
+        host.open_terminal();
+    }
+    void TearDown() override { platform::set_host(nullptr); }
+
+    // Runs `body`, which must end the program; gives the exit code.
+    template <class F>
+    int exit_code_of(F body) {
+        try {
+            body();
+        } catch (const platform::ProcessEnded& e) {
+            return e.code;
+        }
+        ADD_FAILURE() << "the program did not end";
+        return -1;
+    }
+
+    void environment(std::vector<std::string> entries) {
+        app::handoff.parent_environment = std::move(entries);
+        app::handoff.parent_environment_found = true;
+    }
+};
+
+struct VideoCase {
+    const char* word;
+    bool terminal_colors;
+    bool color_mode;
+    uint8_t default_palette;
+    uint8_t backdrop_color;
+};
+
+class InitVideoTest : public StartupTest, public ::testing::WithParamInterface<VideoCase> {};
+
+TEST_P(InitVideoTest, WordAndTerminalChooseTheDefaults) {
+    const VideoCase& c = GetParam();
+    host.colors = c.terminal_colors;
+    screen::init_video(c.word);
+    EXPECT_EQ(screen::video.color_mode, c.color_mode);
+    EXPECT_EQ(script::settings.default_palette, c.default_palette);
+    EXPECT_EQ(script::settings.backdrop_color, c.backdrop_color);
+    if (c.color_mode) {
+        EXPECT_EQ(script::settings.header_palette, 1);
+        EXPECT_EQ(script::settings.error_palette, 2);
+        EXPECT_EQ(script::settings.message_palette, 3);
+        EXPECT_EQ(script::settings.footer_color, 0x1F);
+        EXPECT_EQ(script::settings.footer_highlight_color, 0x71);
+    } else {
+        EXPECT_EQ(script::settings.header_palette, 9);
+        EXPECT_EQ(script::settings.error_palette, 9);
+        EXPECT_EQ(script::settings.message_palette, 9);
+        EXPECT_EQ(script::settings.footer_color, 0x0F);
+        EXPECT_EQ(script::settings.footer_highlight_color, 0x04);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, InitVideoTest,
+    ::testing::Values(VideoCase{"", true, true, 0, 0x13}, VideoCase{"color", true, true, 0, 0x13},
+                      VideoCase{"Color", true, true, 0, 0x13}, VideoCase{"COLOR", true, true, 0, 0x13},
+                      VideoCase{"mono", true, false, 8, 0x07}, VideoCase{"MONO", true, false, 8, 0x07},
+                      VideoCase{"Mono", true, false, 8, 0x07},
+                      // "color" does not override a terminal without colours.
+                      VideoCase{"color", false, false, 8, 0x07}, VideoCase{"", false, false, 8, 0x07}));
+
+TEST_F(StartupTest, AnyOtherDisplayWordIsFatalError7) {
+    for (const char* word : {"colour", "monochrome", "mon", " mono", "x"}) {
+        host.error_output.clear();
+        EXPECT_EQ(exit_code_of([&] { screen::init_video(word); }), 1) << word;
+        EXPECT_NE(host.error_output.find("Bad command line parameter"), std::string::npos) << word;
+    }
+}
+
+TEST_F(StartupTest, ScreenSizeComesFromTheTerminal) {
+    host.screen_columns = 132;
+    host.screen_rows = 43;
+    screen::init_video("");
+    EXPECT_EQ(screen::video.screen_columns, 132);
+    EXPECT_EQ(screen::video.last_row, 42);
+    EXPECT_EQ(screen::video.grid.cells.size(), 132u * 43u);
+
+    host.screen_rows = 0;  // a terminal that cannot tell
+    screen::init_video("");
+    EXPECT_EQ(screen::video.screen_columns, 80);
+    EXPECT_EQ(screen::video.last_row, 24);
+}
+
+struct MatchCase {
+    const char* name;
+    const char* entry;
+    bool matches;
+};
+
+TEST(MatchVariableName, WholeNameInEitherCase) {
+    const MatchCase cases[] = {
+        {"%t%", "t=/tmp/x.tmp", true},     {"%t%", "T=/tmp/x.tmp", true},
+        {"%t%", "TEMP=/tmp", false},       {"%temp%", "t=x", false},
+        {"%USER%", "user=anne", true},     {"%user%", "USER=anne", true},
+        {"%USER%", "USERNAME=anne", false}, {"%t", "t=x", false},
+        {"%t%", "t", false},               {"%%", "=x", true},
+        {"%A_B%", "a_b=1", true},
+    };
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(app::match_variable_name(c.name, c.entry), c.matches) << c.name << " / " << c.entry;
+}
+
+TEST_F(StartupTest, ParentVariableFirstMatchRoomAndEmptyValue) {
+    environment({"TEMP=/var/tmp", "user=anne", "USER=bob", "EMPTY=", "LONG=abcdefghij"});
+    std::string out;
+    ASSERT_TRUE(app::get_parent_variable("%USER%", out, 140));
+    EXPECT_EQ(out, "anne");
+    ASSERT_TRUE(app::get_parent_variable("%empty%", out, 140));
+    EXPECT_EQ(out, "");
+    ASSERT_TRUE(app::get_parent_variable("%LONG%", out, 4));
+    EXPECT_EQ(out, "abcd");
+    EXPECT_FALSE(app::get_parent_variable("%NOSUCH%", out, 140));
+    EXPECT_EQ(out, "");
+    // A value is everything after the first '='.
+    environment({"X=a=b"});
+    ASSERT_TRUE(app::get_parent_variable("%X%", out, 140));
+    EXPECT_EQ(out, "a=b");
+}
+
+struct HandoffNameCase {
+    const char* value;
+    bool fresh;
+    const char* after;
+};
+
+TEST_F(StartupTest, HandoffNameExtensionRule) {
+    const HandoffNameCase cases[] = {
+        {"/tmp/MENU.TMP", true, "/tmp/MENU.BAT"},
+        {"/tmp/menu.tmp", true, "/tmp/menu.BAT"},
+        {"/tmp/menu.txt", true, "/tmp/menu.BAT"},  // only an upper-case T counts as done
+        {"/tmp/MENU.TXT", false, "/tmp/MENU.TXT"},
+        {"/tmp/MENU.BAT", false, "/tmp/MENU.BAT"},
+        {"a.bcd", true, "a.BAT"},
+        {".tmp", true, ".BAT"},
+    };
+    for (const HandoffNameCase& c : cases) {
+        environment({"HOME=/root", std::string("t=") + c.value});
+        SCOPED_TRACE(c.value);
+        app::locate_handoff_name();
+        EXPECT_EQ(app::handoff.fresh_start, c.fresh) << c.value;
+        std::string out;
+        ASSERT_TRUE(app::get_parent_variable("%t%", out, 140));
+        EXPECT_EQ(out, c.after) << c.value;
+    }
+}
+
+TEST_F(StartupTest, HandoffNameFoundUnderUpperCaseT) {
+    environment({"T=/tmp/x.tmp"});
+    app::locate_handoff_name();
+    EXPECT_TRUE(app::handoff.fresh_start);
+    std::string out;
+    app::get_parent_variable("%t%", out, 140);
+    EXPECT_EQ(out, "/tmp/x.BAT");
+}
+
+TEST_F(StartupTest, BadHandoffNameIsFatalError6) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"TEMP=/tmp/x.tmp"},  // TEMP is not t
+        {},
+        {"t=abc"},            // too short
+        {"t=/tmp/menu"},      // no dot
+        {"t=/tmp/me.nu.x"},   // the dot is not fourth from the end
+        {"t=/tmp/x.tm"},
+    };
+    for (const auto& env : cases) {
+        environment(env);
+        host.error_output.clear();
+        EXPECT_EQ(exit_code_of([] { app::locate_handoff_name(); }), 1);
+        EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nImproper 't' enviroment variable\n\n");
+    }
+}
+
+TEST_F(StartupTest, FatalReportNamesFileAndLineOnlyWhileReading) {
+    screen::init_video("");
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(2); }), 1);
+    EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nSyntax Error.\n\n");
+
+    host.error_output.clear();
+    script::loader.script_name_set = true;
+    script::loader.script_name = "MENU.MNU";
+    script::loader.line_number = 12;
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(2); }), 1);
+    EXPECT_EQ(host.error_output,
+              "Corvalis v1.78\n\nSyntax Error.\n  file - MENU.MNU\n  line - 12\n\n");
+
+    host.error_output.clear();
+    script::loader.line_number = 0;  // an included file not yet read
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(1); }), 1);
+    EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nUnable to open file.\n  file - MENU.MNU\n\n");
+
+    // The banner is fetched when the report is made: a replaced entry 10 shows.
+    host.error_output.clear();
+    script::loader.script_name_set = false;
+    app::replace_message(10, "Site Menu 2.0");
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(0); }), 1);
+    EXPECT_EQ(host.error_output, "Site Menu 2.0\n\nMemory allocation error.\n\n");
+}
+
+TEST_F(StartupTest, FatalReportLeavesTheScreenReset) {
+    screen::init_video("");
+    screen::fill_screen('X', 0x1F);
+    screen::move_cursor(10, 10);
+    screen::hide_cursor();
+    exit_code_of([] { app::fatal_error(5); });
+    EXPECT_FALSE(host.terminal_open);
+    EXPECT_TRUE(host.presented_cursor.visible);
+    EXPECT_EQ(host.presented_cursor.column, 0);
+    EXPECT_EQ(host.presented_cursor.row, 0);
+    for (const platform::Cell& cell : host.presented.cells) {
+        ASSERT_EQ(cell.ch, ' ');
+        ASSERT_EQ(cell.attr, 0x07);
+    }
+}
+
+TEST_F(StartupTest, MessageTableReplacesOnly10To58) {
+    ASSERT_EQ(app::message_count, 59);
+    app::replace_message(9, "x");
+    app::replace_message(10, "banner");
+    app::replace_message(58, "24_time");
+    app::replace_message(59, "y");
+    EXPECT_EQ(app::message(9), "line");
+    EXPECT_EQ(app::message(10), "banner");
+    EXPECT_EQ(app::message(58), "24_time");
+    app::reset_messages();
+    EXPECT_EQ(app::message(10), "Corvalis v1.78");
+    EXPECT_EQ(app::message(6), "Improper 't' enviroment variable");
+    EXPECT_EQ(app::message(38), "Corvalis.exe should be called from inside CORVA.BAT");
+    EXPECT_EQ(app::message(39), "January");
+    EXPECT_EQ(app::message(50), "December");
+    EXPECT_EQ(app::message(51), "Sunday");
+    EXPECT_EQ(app::message(57), "Saturday");
+}
+
+// Start-up order: video and mouse before the argument check, `t` before the script.
+TEST_F(StartupTest, NoArgumentIsMessage38AfterVideoSetUp) {
+    char prog[] = "corvalis";
+    char* argv[] = {prog, nullptr};
+    host.keys.push_back(platform::Key{'x', 0});
+    EXPECT_EQ(exit_code_of([&] { app::start_up(1, argv); }), 1);
+    EXPECT_EQ(host.error_output,
+              "Corvalis v1.78\n\nCorvalis.exe should be called from inside CORVA.BAT\n\n");
+    EXPECT_TRUE(host.keys.empty()) << "waiting keys are discarded at start";
+}
+
+TEST_F(StartupTest, BadDisplayWordComesBeforeTheArgumentCheck) {
+    char prog[] = "corvalis", script_name[] = "menu", word[] = "blue";
+    char* argv[] = {prog, script_name, word, nullptr};
+    EXPECT_EQ(exit_code_of([&] { app::start_up(3, argv); }), 1);
+    EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nBad command line parameter\n\n");
+}
+
+TEST_F(StartupTest, ThirdArgumentMakesTheDisplayWordIgnored) {
+    char prog[] = "corvalis", script_name[] = "menu", word[] = "blue", extra[] = "x";
+    char* argv[] = {prog, script_name, word, extra, nullptr};
+    environment({});
+    EXPECT_EQ(exit_code_of([&] { app::start_up(4, argv); }), 1);
+    // Not message 7: the word was ignored, and the missing `t` is reported instead.
+    EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nImproper 't' enviroment variable\n\n");
+}
+
+}  // namespace
