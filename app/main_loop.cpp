@@ -1,4 +1,5 @@
-// Start-up in its fixed order, and the main loop.
+// Start-up in its fixed order, and the main loop: one wait for an event, then the state it
+// left acted on (moving the highlight, leaving a menu, running an option).
 #include "app/main_loop.h"
 
 #include <cstdlib>
@@ -6,10 +7,16 @@
 
 #include "app/fatal.h"
 #include "app/handoff.h"
+#include "commands/builtins.h"
+#include "commands/runner.h"
+#include "interaction/events.h"
+#include "interaction/navigation.h"
 #include "netware/netware.h"
 #include "platform/platform.h"
 #include "screen/video.h"
+#include "screen/windows.h"
 #include "script/reader.h"
+#include "script/settings.h"
 
 namespace app {
 
@@ -29,7 +36,73 @@ void start_up(int argc, char** argv) {
     start_menus();
 }
 
-void main_loop_pass() {}
+namespace {
+
+using interaction::events;
+
+screen::WindowLevel& top_level() { return screen::windows.levels[screen::windows.level]; }
+
+void show_top_active() {
+    screen::draw_menu_window(nullptr);
+    screen::move_highlight(script::loader.current_item);
+}
+
+// CHOOSE or JUMP: the option runs, again and again while the state stays CHOOSE or JUMP.
+void run_chosen_option() {
+    auto& l = script::loader;
+    top_level().item = l.current_item;
+    screen::draw_menu_window(l.current_item);
+    while (events.state == interaction::CHOOSE || events.state == interaction::JUMP) {
+        top_level().choice_code = 10;
+        if (events.state == interaction::JUMP) {
+            const uint8_t slot = events.state_arg < script::key_slots ? events.state_arg : 0;
+            l.current_item = script::records.key_table[slot];
+            top_level().choice_code = uint16_t(slot + 11);
+        }
+        commands::run_option();
+    }
+    // A sub-menu the option opened is the top level now, with its first option recorded.
+    l.current_item = top_level().item;
+    show_top_active();
+}
+
+// BACK or ESCAPE: close windows, or at the first menu ask whether to leave.
+void leave_menu() {
+    auto& w = screen::windows;
+    if (w.level > 0) {
+        // The first menu is never closed, whatever count a click asked for.
+        if (events.state == interaction::ESCAPE && events.state_arg > w.level)
+            events.state_arg = w.level;
+        screen::close_windows();
+        show_top_active();
+        return;
+    }
+    if (!script::settings.exit_allowed) return;
+    screen::draw_menu_window(script::loader.current_item);
+    commands::confirm_exit();
+    show_top_active();
+    if (events.state == interaction::JUMP) run_chosen_option();
+}
+
+}  // namespace
+
+void main_loop_pass() {
+    using namespace interaction;
+    wait_event();
+    if (events.state == KEY) handle_character(events.state_arg);
+    switch (events.state) {
+    case UP: screen::move_highlight(previous_option()); break;
+    case DOWN: screen::move_highlight(next_option()); break;
+    case FIRST: screen::move_highlight(first_option()); break;
+    case LAST: screen::move_highlight(last_option()); break;
+    case GOTO_ITEM: screen::move_highlight(find_line(events.state_arg)); break;
+    case BACK:
+    case ESCAPE: leave_menu(); break;
+    case CHOOSE:
+    case JUMP: run_chosen_option(); break;
+    default: break;  // IDLE, KEY, CLICK
+    }
+}
 
 void main_loop() {
     for (;;) main_loop_pass();

@@ -1,0 +1,140 @@
+// Test helpers for the interaction, the runner and the hand-off.
+#include "support/interaction_fixture.h"
+
+#include <algorithm>
+
+#include "app/handoff.h"
+#include "app/messages.h"
+#include "interaction/clock.h"
+#include "interaction/events.h"
+#include "platform/text.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/settings.h"
+#include "script/substitution.h"
+
+namespace interaction_support {
+
+void reset_everything(platform::Headless& host) {
+    platform::set_host(&host);
+    script::reset_script();
+    script::reset_settings();
+    script::answers.clear();
+    screen::reset_windows();
+    interaction::reset_events();
+    interaction::reset_clock();
+    app::reset_handoff();
+    app::reset_messages();
+    screen::init_video("");
+}
+
+void Fixture::TearDown() { platform::set_host(nullptr); }
+
+script::Menu* make_menu(const std::string& title) {
+    script::Menu* m = script::records.new_menu();
+    m->title = title;
+    m->title_length = uint8_t(platform::decoded_length(title));
+    if (!script::records.first_menu) {
+        script::records.first_menu = m;
+    } else {
+        script::Menu* last = script::records.first_menu;
+        while (last->next) last = last->next;
+        last->next = m;
+    }
+    return m;
+}
+
+namespace {
+
+script::MenuItem* add_line(script::Menu* menu, const std::string& text) {
+    script::MenuItem* item = script::records.new_item();
+    item->text = text;
+    item->text_length = uint8_t(platform::decoded_length(text));
+    item->number = uint8_t(++menu->item_count);
+    if (!menu->first_item) {
+        menu->first_item = item;
+    } else {
+        script::MenuItem* last = menu->first_item;
+        while (last->next) last = last->next;
+        last->next = item;
+        item->previous = last;
+    }
+    return item;
+}
+
+}  // namespace
+
+void add_commands(script::MenuItem* item, std::initializer_list<std::string> commands) {
+    script::CommandLine** tail = &item->commands;
+    while (*tail) tail = &(*tail)->next;
+    for (const std::string& text : commands) {
+        script::CommandLine* c = script::records.new_command();
+        c->text = text;
+        *tail = c;
+        tail = &c->next;
+    }
+}
+
+script::MenuItem* add_option(script::Menu* menu, const std::string& text,
+                             std::initializer_list<std::string> commands) {
+    script::MenuItem* item = add_line(menu, text);
+    add_commands(item, commands);
+    return item;
+}
+
+script::MenuItem* add_divider(script::Menu* menu, const std::string& text) {
+    return add_line(menu, text);
+}
+
+script::MenuItem* set_function_key(int key, uint8_t label_end,
+                                   std::initializer_list<std::string> commands) {
+    script::MenuItem* item = script::records.new_item();
+    item->number = label_end;
+    item->text = "F" + std::to_string(key);
+    add_commands(item, commands);
+    script::records.key_table[size_t(key)] = item;
+    return item;
+}
+
+script::MenuItem* add_key_definition(uint8_t ch, uint8_t scan,
+                                     std::initializer_list<std::string> commands) {
+    script::MenuItem* item = script::records.new_item();
+    item->number = ch;
+    item->text_length = scan;
+    add_commands(item, commands);
+    script::records.key_table[script::records.key_count++] = item;
+    return item;
+}
+
+void show_by_hand(script::Menu* menu, uint8_t left, uint8_t top) {
+    auto& w = screen::windows;
+    w.level = w.level == screen::no_window ? 0 : uint8_t(w.level + 1);
+    screen::WindowLevel& e = w.levels[w.level];
+    uint8_t width = uint8_t(menu->title_length + 3);
+    for (auto* line = menu->first_item; line; line = line->next)
+        width = std::max<uint8_t>(width, uint8_t(line->text_length + 3));
+    const uint8_t height = uint8_t(menu->item_count + 3);
+    e.menu = menu;
+    e.left = left;
+    e.top = top;
+    e.width = width;
+    e.height = height;
+    e.right = uint8_t(left + width);
+    e.bottom = uint8_t(top + height);
+    script::MenuItem* first = menu->first_item;
+    while (first && !first->commands) first = first->next;
+    e.item = first;
+    e.choice_code = 10;
+    w.current_window = screen::Geometry{e.left, e.right, e.width, e.top, e.bottom, e.height};
+    script::loader.current_menu = menu;
+    script::loader.current_item = first;
+}
+
+std::string row_text(int row) {
+    std::string s;
+    const auto& g = screen::video.grid;
+    for (int x = 0; x < g.columns; ++x) s += char(g.at(uint8_t(x), uint8_t(row)).ch);
+    return s;
+}
+
+}  // namespace interaction_support

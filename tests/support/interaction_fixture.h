@@ -1,0 +1,51 @@
+// Test helpers for the interaction, the runner and the hand-off: every global record reset,
+// the headless host installed, and menus built by hand (without the script reader) and put
+// on the window stack as if they were shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "script/records.h"
+
+namespace interaction_support {
+
+// Every record the program keeps back to its start values; the headless host in use and the
+// video set up on it (80 x 25 colour unless the host says otherwise).
+void reset_everything(platform::Headless& host);
+
+// A menu with a title; lines are added with add_option and add_divider.
+script::Menu* make_menu(const std::string& title);
+// An option line with these command lines (at least one).
+script::MenuItem* add_option(script::Menu* menu, const std::string& text,
+                             std::initializer_list<std::string> commands);
+// A line without commands.
+script::MenuItem* add_divider(script::Menu* menu, const std::string& text = "");
+// Appends command lines to a record's list.
+void add_commands(script::MenuItem* item, std::initializer_list<std::string> commands);
+
+// A function-key slot (1-10) with one command and its footer label ending at label_end.
+script::MenuItem* set_function_key(int key, uint8_t label_end,
+                                   std::initializer_list<std::string> commands);
+// A '#key' definition: character (0 for none) and scan code, in the next free slot.
+script::MenuItem* add_key_definition(uint8_t ch, uint8_t scan,
+                                     std::initializer_list<std::string> commands);
+
+// Puts the menu on the window stack by hand as the new top level, at this place, with its
+// first option current (no drawing; for tests that do not need the window code).
+void show_by_hand(script::Menu* menu, uint8_t left, uint8_t top);
+
+// The text of one screen row of the grid (code page 437 bytes as chars).
+std::string row_text(int row);
+
+struct Fixture : ::testing::Test {
+    platform::Headless host;
+    void SetUp() override { reset_everything(host); }
+    void TearDown() override;
+};
+
+}  // namespace interaction_support

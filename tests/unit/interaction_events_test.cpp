@@ -1,0 +1,372 @@
+// Keys, mouse reports and the event wait turned into state codes.
+#include <gtest/gtest.h>
+
+#include "interaction/events.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/settings.h"
+#include "support/interaction_fixture.h"
+
+namespace {
+
+using namespace interaction;
+using namespace interaction_support;
+
+struct Events : Fixture {
+    script::Menu* menu = nullptr;
+    std::vector<script::MenuItem*> line;
+    void SetUp() override {
+        Fixture::SetUp();
+        // 1 Alpha, 2 apple, 3 divider, 4 Beta, 5 Ant, 6 divider "Zed"
+        menu = make_menu("Main");
+        line.push_back(nullptr);
+        line.push_back(add_option(menu, "Alpha", {"a"}));
+        line.push_back(add_option(menu, "apple", {"b"}));
+        line.push_back(add_divider(menu));
+        line.push_back(add_option(menu, "Beta", {"c"}));
+        line.push_back(add_option(menu, "Ant", {"d"}));
+        line.push_back(add_divider(menu, "Zed"));
+        show_by_hand(menu, 10, 4);  // lines on rows 7 to 12, columns 11 to 17
+    }
+    void key(uint8_t ch, uint8_t scan = 0) {
+        host.keys.push_back(platform::Key{ch, scan});
+        read_key();
+    }
+};
+
+struct KeyCase {
+    uint8_t ch;
+    uint8_t scan;
+    uint16_t state;
+    uint8_t arg;
+};
+
+TEST_F(Events, KeysGiveTheirStates) {
+    const KeyCase cases[] = {
+        {0, 0x47, FIRST, 0}, {0, 0x49, FIRST, 0}, {0, 0x48, UP, 0},   {0, 0x50, DOWN, 0},
+        {0, 0x4F, LAST, 0},  {0, 0x51, LAST, 0},  {0, 0x4B, BACK, 1}, {0, 0x53, BACK, 1},
+        {0, 0x4D, IDLE, 0},  {0, 0x52, IDLE, 0},  {0, 0x85, IDLE, 0}, {0, 0x3F, KEY, 0},
+        {8, 0, BACK, 1},     {13, 0, CHOOSE, 0},  {27, 0, ESCAPE, 1}, {'x', 0, KEY, 'x'},
+        {3, 0, IDLE, 0},     {26, 0, IDLE, 0},    {28, 0, IDLE, 0},
+    };
+    for (const KeyCase& c : cases) {
+        key(c.ch, c.scan);
+        EXPECT_EQ(events.state, c.state) << int(c.ch) << "/" << int(c.scan);
+        if (c.state != IDLE) {
+            EXPECT_EQ(events.state_arg, c.arg) << int(c.ch) << "/" << int(c.scan);
+        }
+    }
+}
+
+TEST_F(Events, FunctionKeyJumpsOnlyWhenDefined) {
+    set_function_key(5, 20, {"echo five"});
+    key(0, 0x3F);  // F5
+    EXPECT_EQ(events.state, JUMP);
+    EXPECT_EQ(events.state_arg, 5);
+    key(0, 0x3B);  // F1, undefined
+    EXPECT_EQ(events.state, KEY);
+    EXPECT_EQ(events.state_arg, 0);
+}
+
+TEST_F(Events, KeyDefinitionsComeBeforeLettersButAfterEnterEscBackspace) {
+    add_key_definition(0, 0x4D, {"right"});  // Right arrow: slot 11
+    add_key_definition('a', 0x1E, {"a"});    // slot 12
+    add_key_definition(13, 0x1C, {"enter"}); // slot 13, never reached
+    key(0, 0x4D);
+    EXPECT_EQ(events.state, JUMP);
+    EXPECT_EQ(events.state_arg, 11);
+    key('a');
+    EXPECT_EQ(events.state, JUMP);
+    EXPECT_EQ(events.state_arg, 12);
+    key(13);
+    EXPECT_EQ(events.state, CHOOSE);
+    events.text_entry_active = true;
+    key('a');
+    EXPECT_EQ(events.state, KEY);
+    EXPECT_EQ(events.state_arg, 'a');
+}
+
+TEST_F(Events, EmptyKeySlotsAreSkipped) {
+    script::MenuItem* empty = add_key_definition('q', 0x10, {});
+    (void)empty;
+    add_key_definition('q', 0x10, {"second"});
+    key('q');
+    EXPECT_EQ(events.state, JUMP);
+    EXPECT_EQ(events.state_arg, 12);
+}
+
+TEST_F(Events, EveryKeyRestartsTheIdleTimer) {
+    script::settings.timer_reload = 6;
+    script::settings.timer_countdown = 1;
+    key('z');
+    EXPECT_EQ(script::settings.timer_countdown, 6);
+}
+
+TEST_F(Events, BlankMovesDown) {
+    events.state = KEY;
+    handle_character(' ');
+    EXPECT_EQ(events.state, DOWN);
+}
+
+TEST_F(Events, LetterSearchStepsThroughOptionsAndNeverFindsTheCurrentOne) {
+    // From Alpha: a -> apple (2), a -> Ant (5), a -> Alpha (1)
+    const int expected[] = {2, 5, 1, 2};
+    for (int n : expected) {
+        events.state = KEY;
+        handle_character('A');
+        ASSERT_EQ(events.state, GOTO_ITEM);
+        EXPECT_EQ(events.state_arg, n);
+        script::loader.current_item = line[size_t(n)];
+    }
+    script::loader.current_item = line[4];  // Beta is the only b
+    events.state = KEY;
+    handle_character('b');
+    EXPECT_EQ(events.state, KEY);
+    events.state = KEY;
+    handle_character('z');  // only a divider begins with Z
+    EXPECT_EQ(events.state, KEY);
+}
+
+TEST_F(Events, QuickSelectDigitsAndLetters) {
+    script::settings.quickselect = true;
+    struct Case { uint8_t c; uint16_t state; int chosen; };
+    const Case cases[] = {
+        {'2', CHOOSE, 2}, {'5', CHOOSE, 5}, {'3', KEY, 0},  // a divider
+        {'7', KEY, 0},    {'0', KEY, 0},    {'a', KEY, 0},  // beyond the count
+        {0x82, KEY, 0},   {'!', KEY, 0},
+    };
+    for (const Case& c : cases) {
+        script::loader.current_item = line[1];
+        screen::windows.levels[0].item = line[1];
+        events.state = KEY;
+        handle_character(c.c);
+        EXPECT_EQ(events.state, c.state) << c.c;
+        if (c.chosen) {
+            EXPECT_EQ(script::loader.current_item, line[size_t(c.chosen)]) << c.c;
+            EXPECT_EQ(screen::windows.levels[0].item, line[size_t(c.chosen)]) << c.c;
+        } else {
+            EXPECT_EQ(script::loader.current_item, line[1]) << c.c;
+        }
+    }
+}
+
+TEST_F(Events, QuickSelectLettersReachLineTenAndBeyond) {
+    script::settings.quickselect = true;
+    script::Menu* big = make_menu("Big");
+    std::vector<script::MenuItem*> lines;
+    for (int i = 1; i <= 12; ++i)
+        lines.push_back(add_option(big, "Line " + std::to_string(i), {"x"}));
+    show_by_hand(big, 2, 3);
+    for (auto [c, n] : {std::pair{'a', 10}, {'C', 12}, {'c', 12}, {'b', 11}}) {
+        events.state = KEY;
+        handle_character(uint8_t(c));
+        EXPECT_EQ(events.state, CHOOSE) << c;
+        EXPECT_EQ(script::loader.current_item, lines[size_t(n - 1)]) << c;
+    }
+    events.state = KEY;
+    handle_character('d');
+    EXPECT_EQ(events.state, KEY);
+}
+
+// Mouse: the menu's lines are rows 7 to 12, its columns 10 (left frame) to 17 (right frame).
+struct Mouse : Events {
+    void poll(uint8_t x, uint8_t y, uint8_t b = 0) {
+        events.state = IDLE;
+        host.mouse(x, y, b);
+        poll_mouse();
+    }
+};
+
+TEST_F(Mouse, TopLeftCellIsIgnored) {
+    poll(0, 0, 1);
+    EXPECT_EQ(events.state, IDLE);
+    EXPECT_EQ(events.last_pointer, platform::Pointer{});
+    poll(0, 0, 2);
+    EXPECT_EQ(events.state, IDLE);
+}
+
+TEST_F(Mouse, HoverGoesToOptionsOnly) {
+    poll(12, 8);  // line 2
+    EXPECT_EQ(events.state, GOTO_ITEM);
+    EXPECT_EQ(events.state_arg, 2);
+    poll(12, 9);  // divider
+    EXPECT_EQ(events.state, IDLE);
+    poll(12, 7);  // line 1 is current
+    EXPECT_EQ(events.state, IDLE);
+    poll(12, 7);  // nothing changed
+    EXPECT_EQ(events.state, IDLE);
+    poll(10, 8);  // on the frame
+    EXPECT_EQ(events.state, IDLE);
+}
+
+TEST_F(Mouse, LeavingThroughTitleOrBottomFrame) {
+    script::loader.current_item = line[4];
+    poll(12, 10);  // line 4, current
+    poll(12, 6);   // the separator row above the lines
+    EXPECT_EQ(events.state, GOTO_ITEM);
+    EXPECT_EQ(events.state_arg, 1);
+    poll(12, 11);  // line 5
+    poll(12, 13);  // bottom frame: the last line is a divider, nothing
+    EXPECT_EQ(events.state, IDLE);
+}
+
+TEST_F(Mouse, LeavingThroughBottomFrameHighlightsTheLastLine) {
+    script::MenuItem* last = add_option(menu, "Last", {"x"});
+    show_by_hand(menu, 10, 4);
+    screen::windows.level = 0;
+    script::loader.current_item = line[1];
+    poll(12, 12);
+    poll(12, 14);
+    EXPECT_EQ(events.state, GOTO_ITEM);
+    EXPECT_EQ(events.state_arg, last->number);
+}
+
+TEST_F(Mouse, LeftClickOnAnOptionChoosesThatOption) {
+    poll(12, 10, 1);  // line 4 without hovering first
+    EXPECT_EQ(events.state, CHOOSE);
+    EXPECT_EQ(script::loader.current_item, line[4]);
+    poll(12, 10, 1);  // held, not new
+    EXPECT_EQ(events.state, IDLE);
+    poll(12, 10, 0);
+    poll(12, 9, 1);  // divider
+    EXPECT_EQ(events.state, CLICK);
+    poll(40, 20, 0);
+    poll(40, 20, 1);  // backdrop
+    EXPECT_EQ(events.state, CLICK);
+}
+
+TEST_F(Mouse, RightButtonIsEscape) {
+    poll(12, 8, 2);
+    EXPECT_EQ(events.state, ESCAPE);
+    EXPECT_EQ(events.state_arg, 1);
+    poll(12, 8, 3);  // left newly pressed while right held
+    EXPECT_EQ(events.state, CHOOSE);
+}
+
+TEST_F(Mouse, ClickOnALowerWindowClosesTheOnesAbove) {
+    script::Menu* sub = make_menu("Sub");
+    add_option(sub, "One", {"x"});
+    show_by_hand(sub, 30, 10);
+    script::Menu* subsub = make_menu("Deeper");
+    add_option(subsub, "Two", {"x"});
+    show_by_hand(subsub, 50, 15);
+    poll(10, 5, 1);  // the frame of level 0
+    EXPECT_EQ(events.state, ESCAPE);
+    EXPECT_EQ(events.state_arg, 2);
+    poll(31, 12, 0);
+    poll(31, 12, 1);  // inside level 1
+    EXPECT_EQ(events.state, ESCAPE);
+    EXPECT_EQ(events.state_arg, 1);
+    EXPECT_EQ(window_at(31, 12), 1);
+    EXPECT_EQ(window_at(2, 2), 0);
+    poll(50, 15, 0);
+    poll(50, 15, 1);  // the current window's own frame
+    EXPECT_EQ(events.state, CLICK);
+}
+
+TEST_F(Mouse, PointerActionsRestartTheIdleTimer) {
+    script::settings.timer_reload = 4;
+    script::settings.timer_countdown = 2;
+    poll(30, 20);
+    EXPECT_EQ(script::settings.timer_countdown, 4);
+}
+
+// Footer: F2 label columns 0-7, F3 missing, F4 8-15.
+struct Footer : Mouse {
+    void SetUp() override {
+        Mouse::SetUp();
+        set_function_key(2, 8, {"two"});
+        set_function_key(4, 16, {"four"});
+        for (int x = 0; x < 80; ++x) screen::set_attribute(uint8_t(x), 24, 0x1F);
+    }
+    uint8_t attr(int x) { return screen::get_attribute(uint8_t(x), 24); }
+};
+
+TEST_F(Footer, LabelUnderThePointerIsLit) {
+    poll(9, 24);
+    EXPECT_EQ(events.hot_label, 4);
+    EXPECT_EQ(attr(7), 0x1F);
+    EXPECT_EQ(attr(8), 0x71);
+    EXPECT_EQ(attr(15), 0x71);
+    EXPECT_EQ(attr(16), 0x1F);
+    poll(3, 24);
+    EXPECT_EQ(events.hot_label, 2);
+    EXPECT_EQ(attr(0), 0x71);
+    EXPECT_EQ(attr(8), 0x1F);
+    poll(30, 24);  // past the last label
+    EXPECT_EQ(events.hot_label, 0);
+    EXPECT_EQ(attr(0), 0x1F);
+    poll(3, 24);
+    poll(3, 20);  // off the footer row
+    EXPECT_EQ(events.hot_label, 0);
+    EXPECT_EQ(attr(3), 0x1F);
+}
+
+TEST_F(Footer, ClickOnALabelJumps) {
+    poll(12, 24);
+    poll(12, 24, 1);
+    EXPECT_EQ(events.state, JUMP);
+    EXPECT_EQ(events.state_arg, 4);
+}
+
+// The wait itself.
+TEST_F(Events, WaitPresentsAndBlocksUntilAnEvent) {
+    int idles = 0;
+    host.on_idle = [&](platform::Headless& h) {
+        ++idles;
+        if (idles == 2) h.key(13);
+    };
+    wait_event();
+    EXPECT_EQ(events.state, CHOOSE);
+    EXPECT_EQ(idles, 2);
+    EXPECT_GE(host.present_count, 2);
+}
+
+TEST_F(Events, WaitGoesPastKeysThatSetNothing) {
+    host.press(0x4D);  // Right: IDLE
+    host.key(3);       // Ctrl-C: IDLE
+    host.key(27);
+    wait_event();
+    EXPECT_EQ(events.state, ESCAPE);
+    EXPECT_TRUE(host.keys.empty());
+}
+
+TEST_F(Events, WaitLosesNoKeyBehindAMouseEvent) {
+    host.mouse(12, 8);
+    host.key(13);
+    wait_event();
+    EXPECT_EQ(events.state, GOTO_ITEM);
+    wait_event();
+    EXPECT_EQ(events.state, CHOOSE);
+}
+
+TEST_F(Events, WaitWithNothingQueuedComesBackToTheTest) {
+    EXPECT_THROW(wait_event(), platform::InputExhausted);
+}
+
+TEST_F(Events, DismissPassesOverHoverAndKeepsOnlyJumpAndEscape) {
+    host.mouse(12, 8);  // GOTO_ITEM, passed over
+    host.key('x');      // KEY dismisses, becomes IDLE
+    wait_dismiss();
+    EXPECT_EQ(events.state, IDLE);
+    EXPECT_TRUE(host.pointer_reports.empty());
+    host.key(27);
+    wait_dismiss();
+    EXPECT_EQ(events.state, ESCAPE);
+    set_function_key(3, 10, {"x"});
+    host.press(0x3D);
+    wait_dismiss();
+    EXPECT_EQ(events.state, JUMP);
+    host.key(13);
+    wait_dismiss();
+    EXPECT_EQ(events.state, IDLE);
+}
+
+TEST_F(Events, BreakKeysDoNotDismissABox) {
+    host.key(3);
+    host.key(26);
+    host.key(28);
+    EXPECT_THROW(wait_dismiss(), platform::InputExhausted);
+}
+
+}  // namespace
