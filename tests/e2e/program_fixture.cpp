@@ -1,0 +1,71 @@
+// The shared fixture of the program tests: builds, sandbox, starting the programs.
+#include "tests/e2e/program_fixture.h"
+
+#include <iostream>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+fs::path build_dir(const std::string& build) {
+    const fs::path top = CORVALIS_BINARY_DIR;
+    return build == "bindery" ? top / "bindery" : top;
+}
+
+std::string build_label(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+fs::path ProgramTest::example_script() const {
+    return fs::path(CORVALIS_SOURCE_DIR) / "examples" / "example.mnu";
+}
+
+Terminal& ProgramTest::launch(Launch l, Size size) {
+    term = std::make_unique<Terminal>(size.columns, size.rows);
+    term->start(l, box);
+    return *term;
+}
+
+Terminal& ProgramTest::run_program(const std::vector<std::string>& args, Size size,
+                                   std::map<std::string, std::string> env_add,
+                                   std::vector<std::string> env_remove) {
+    Launch l;
+    l.argv.push_back(program().string());
+    l.argv.insert(l.argv.end(), args.begin(), args.end());
+    l.env_add = {{"t", handoff_name()}};
+    for (auto& [name, value] : env_add) l.env_add[name] = value;
+    for (auto& name : env_remove) l.env_add.erase(name);
+    l.env_remove = std::move(env_remove);
+    return launch(std::move(l), size);
+}
+
+Terminal& ProgramTest::run_corva(const std::vector<std::string>& args, Size size,
+                                 std::map<std::string, std::string> env_add) {
+    Launch l;
+    l.argv = {"/bin/sh", corva().string()};
+    l.argv.insert(l.argv.end(), args.begin(), args.end());
+    l.env_add = std::move(env_add);
+    return launch(std::move(l), size);
+}
+
+void ProgramTest::TearDown() {
+    if (!HasFailure() || !term) return;
+    std::cerr << "---- screen (" << term->columns() << "x" << term->rows() << ", cursor "
+              << term->cursor_column() << "," << term->cursor_row() << ")\n"
+              << term->screen_text() << "---- standard error\n"
+              << term->error_output() << "---- status: "
+              << (term->status().exited ? "exit " + std::to_string(term->status().code)
+                                        : "signal " + std::to_string(term->status().signal))
+              << "\n";
+}
+
+::testing::AssertionResult clean_terminal(const Terminal& t) {
+    if (t.alternate_screen()) return ::testing::AssertionFailure() << "still on the alternate screen";
+    if (!t.cursor_visible()) return ::testing::AssertionFailure() << "cursor hidden";
+    if (t.cursor_column() != 0 || t.cursor_row() != 0)
+        return ::testing::AssertionFailure()
+               << "cursor at " << t.cursor_column() << "," << t.cursor_row();
+    if (t.mouse_mode() != 0) return ::testing::AssertionFailure() << "mouse reporting still on";
+    if (!t.blank()) return ::testing::AssertionFailure() << "screen not blank:\n" << t.screen_text();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e

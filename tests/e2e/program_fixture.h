@@ -1,0 +1,58 @@
+// What every end-to-end test of the real programs shares: the two builds as the test's
+// parameter, a sandbox, a terminal of the chosen size, and starting `corvalis` directly or
+// through `corva`. On a failure the screen and standard error are printed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/terminal_harness.h"
+
+namespace e2e {
+
+// "directory": build/corvalis; "bindery": build/bindery/corvalis (each with its corva).
+std::filesystem::path build_dir(const std::string& build);
+std::string build_label(const ::testing::TestParamInfo<std::string>& info);
+
+struct Size {
+    int columns = 80;
+    int rows = 25;
+};
+
+class ProgramTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override;
+
+    std::filesystem::path program() const { return build_dir(GetParam()) / "corvalis"; }
+    std::filesystem::path corva() const { return build_dir(GetParam()) / "corva"; }
+    std::filesystem::path example_script() const;
+    // The hand-off name a first start gets (what corva would set).
+    std::string handoff_name() const { return (box.tmp() / "corva.tmp").string(); }
+
+    // `corvalis ARGS` with t set for a first start (unless the launch says otherwise).
+    Terminal& run_program(const std::vector<std::string>& args, Size size = {},
+                          std::map<std::string, std::string> env_add = {},
+                          std::vector<std::string> env_remove = {});
+    // `corva ARGS` (through /bin/sh, as a user would start it).
+    Terminal& run_corva(const std::vector<std::string>& args, Size size = {},
+                        std::map<std::string, std::string> env_add = {});
+    Terminal& launch(Launch l, Size size);
+
+    Sandbox box;
+    std::unique_ptr<Terminal> term;
+};
+
+// The terminal as a user finds it after the program has ended: normal screen, blank, the
+// cursor visible at the top-left, mouse reporting off.
+::testing::AssertionResult clean_terminal(const Terminal& t);
+
+}  // namespace e2e
+
+// Every program test runs for both builds.
+#define E2E_FOR_BOTH_BUILDS(Suite)                                                              \
+    INSTANTIATE_TEST_SUITE_P(Builds, Suite, ::testing::Values("directory", "bindery"),          \
+                             ::e2e::build_label)
