@@ -1,12 +1,197 @@
-// (Being built.)
+// The clock on row 1 of the header, the idle timer counted in minute changes, and the screen
+// saver: its black screen with a wandering text, its loop, and the rebuild of the screen
+// after it. Everything here happens at most once a minute, at the first poll after the
+// minute changes; the saver loop blocks on the terminal between its passes.
 #include "interaction/clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "app/messages.h"
+#include "interaction/events.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "screen/background.h"
+#include "screen/text_box.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/settings.h"
 
 namespace interaction {
 
 ClockState clock;
 void reset_clock() { clock = ClockState{}; }
-void update_clock() {}
-std::string format_clock(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) { return {}; }
-void run_saver() {}
+
+namespace {
+
+// The clock text has room for this many characters; a longer replaced format is cut.
+constexpr size_t clock_room = 49;
+// Width of the field the clock clears, so that a shorter text wipes out a longer one.
+constexpr size_t clock_field = 31;
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+// Whether the format continues at `pos` with the token, letters in either case.
+bool token_at(std::string_view format, size_t pos, std::string_view token) {
+    if (format.size() - pos < token.size()) return false;
+    for (size_t i = 0; i < token.size(); ++i)
+        if (fold(format[pos + i]) != token[i]) return false;
+    return true;
+}
+
+std::string hour_minute(unsigned hour, unsigned minute) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%u:%02u", hour, minute);
+    return buffer;
+}
+
+// The first `characters` decoded characters of a text.
+std::string cut(std::string text, size_t characters) {
+    text.resize(platform::prefix_bytes(text, characters));
+    return text;
+}
+
+// The clock at the right end of header row 1, in the header's text attribute, with the
+// blanks of its field; never over the frame in column 0 or the one in the last column.
+void draw_clock_text(const std::string& text, uint8_t attr) {
+    const auto& v = screen::video;
+    if (v.screen_columns < 4 || v.last_row < 1) return;
+    const size_t end = size_t(v.screen_columns) - 3;  // last column of the text
+    const size_t room = end;                           // columns 1 … end
+    const std::string shown = cut(text, room);
+    const size_t length = platform::decoded_length(shown);
+    const size_t field = std::max(length, std::min(clock_field, room));
+    const size_t start = end + 1 - field;
+    for (size_t c = start; c + length <= end; ++c) screen::put_cell(uint8_t(c), 1, ' ', attr);
+    screen::put_text(uint8_t(end + 1 - length), 1, shown, attr);
+}
+
+// The saver screen: black, and the text at the place saver_ticks gives. The text is cut so
+// that it ends no further right than the column before the last one.
+void draw_saver_screen(const std::string& clock_text, uint8_t attr) {
+    const auto& v = screen::video;
+    screen::fill_screen(' ', 0);
+    if (v.screen_columns < 2) return;
+    const auto& message = script::settings.saver_message;
+    const std::string shown = cut(message ? *message : clock_text, size_t(v.screen_columns) - 1);
+    const auto length = uint16_t(platform::decoded_length(shown));
+    const uint16_t ticks = clock.saver_ticks;
+    const auto column = uint8_t(ticks % uint16_t(v.screen_columns - length));
+    const auto row = uint8_t(v.last_row == 0 ? 0 : ticks % uint16_t(v.last_row));
+    screen::put_text(column, row, shown, attr);
+}
+
+}  // namespace
+
+std::string format_clock(uint8_t hour, uint8_t minute, uint8_t weekday, uint8_t day,
+                         uint8_t month) {
+    const std::string& format = app::message(58);
+    std::string text;
+    size_t pos = 0;
+    while (pos < format.size()) {
+        if (token_at(format, pos, "day_name")) {
+            text += app::message(51 + weekday % 7);
+            pos += 8;
+        } else if (token_at(format, pos, "day_number")) {
+            text += std::to_string(day);
+            pos += 10;
+        } else if (token_at(format, pos, "month_name")) {
+            text += app::message(38 + (month >= 1 && month <= 12 ? month : 1));
+            pos += 10;
+        } else if (token_at(format, pos, "month_number")) {
+            text += std::to_string(month);
+            pos += 12;
+        } else if (token_at(format, pos, "am_pm")) {
+            const bool pm = hour >= 12;
+            unsigned h = pm ? hour - 12u : hour;
+            if (h == 0) h = 12;
+            text += hour_minute(h, minute);
+            text += pm ? " pm" : " am";
+            pos += 5;
+        } else if (token_at(format, pos, "24_time")) {
+            text += hour_minute(hour, minute);
+            pos += 7;
+        } else {
+            text += format[pos];
+            ++pos;
+        }
+    }
+    return cut(std::move(text), clock_room);
+}
+
+void update_clock() {
+    const platform::LocalTime now = platform::host().local_time();
+    if (now.minute == clock.last_minute) return;
+    clock.last_minute = now.minute;
+    const std::string text = format_clock(now.hour, now.minute, now.weekday, now.day, now.month);
+    const uint8_t attr = script::palette_attribute(script::settings.header_palette, 1);
+
+    auto& s = script::settings;
+    if (s.timer_countdown != 0) {
+        --s.timer_countdown;
+        if (s.timer_countdown == 0) {
+            events.state = JUMP;
+            events.state_arg = 0;  // the timer slot
+        }
+    }
+
+    const bool run_out = s.timer_countdown == 0 && s.timer_reload != 0;
+    if (!run_out && !s.show_clock) return;
+    screen::hide_pointer();
+    if (run_out)
+        draw_saver_screen(text, attr);
+    else
+        draw_clock_text(text, attr);
+    screen::show_pointer();
+}
+
+void run_saver() {
+    auto& s = script::settings;
+    auto& w = screen::windows;
+    clock.last_minute = 61;  // the saver text is drawn at once
+    w.shadow_active = false;
+
+    // Without a timer nothing would ever end the loop; the saver only follows a timer.
+    while (s.timer_countdown == 0 && s.timer_reload != 0) {
+        update_clock();
+        poll_mouse();
+        if (platform::host().key_waiting()) read_key();
+        ++clock.saver_ticks;
+        if (s.timer_countdown != 0) break;
+        screen::present();
+        platform::host().wait_input(poll_timeout_ms);
+    }
+
+    screen::hide_pointer();
+    const uint8_t n = w.level;
+
+    screen::draw_backdrop();
+    screen::draw_header();
+    screen::draw_footer();
+    screen::draw_display_boxes();
+
+    if (n != screen::no_window) {
+        w.level = 1;
+        screen::pop_level();
+        if (s.resume_position) {
+            for (uint8_t k = 0; k < n; ++k) {
+                screen::draw_menu_window(w.levels[k].item);
+                w.level = uint8_t(w.level + 2);
+                screen::pop_level();
+            }
+        } else {
+            // The windows above the first menu are given up.
+            for (uint8_t k = 1; k <= n && k < screen::window_levels; ++k) {
+                w.levels[k].saved_cells.clear();
+                w.levels[k].saved_cells.shrink_to_fit();
+            }
+        }
+    }
+
+    w.shadow_active = s.shadow;
+    clock.last_minute = 61;  // the clock is rewritten at the next poll
+    events.state = IDLE;
+}
 
 }  // namespace interaction
