@@ -1,10 +1,155 @@
-// (Being built.)
+// "#space" and "#floppy": an option stopped when a drive lacks free space, and a formatted
+// diskette looked for in A: and B: with the drive's name kept as an answer. Free space and
+// the required amount are compared in 64 bits, so large disks and large amounts compare
+// right. Every box opened here is closed before the command returns.
 #include "commands/disk.h"
 
-namespace commands {
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
 
-std::optional<uint64_t> free_space(uint8_t) { return std::nullopt; }
-void space_command(std::string_view) {}
-void floppy_command(std::string_view) {}
+#include "app/messages.h"
+#include "interaction/events.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "screen/text_box.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/fields.h"
+#include "script/records.h"
+#include "script/settings.h"
+#include "script/substitution.h"
+
+namespace commands {
+namespace {
+
+// Amounts beyond this would overflow when multiplied by 1000.
+constexpr uint64_t largest_amount = std::numeric_limits<uint64_t>::max() / 1000;
+
+void abandon() {
+    interaction::events.state = interaction::ESCAPE;
+    interaction::events.state_arg = 1;
+}
+
+// A message line with its first printf-style conversion replaced by `value`. The texts are
+// replaceable by the script, so they are never handed to printf as a format.
+std::string fill_message(const std::string& format, const std::string& value) {
+    std::string out;
+    bool filled = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < format.size() && std::string_view("-+ #0123456789.hlLqjzt").find(format[j]) !=
+                                        std::string_view::npos)
+            ++j;
+        if (filled || j >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        out += value;
+        filled = true;
+        i = j;  // the conversion letter
+    }
+    return std::string(out, 0, platform::prefix_bytes(out, script::text_room - 1));
+}
+
+uint8_t top_palette() {
+    const script::Menu* menu = script::loader.current_menu;
+    return menu ? menu->palette : script::settings.default_palette;
+}
+
+}  // namespace
+
+std::optional<uint64_t> free_space(uint8_t drive) { return platform::host().free_space(drive); }
+
+void space_command(std::string_view text) {
+    const std::string_view rest = text.substr(script::skip_word(text));
+    if (rest.size() < 3 || rest[1] != ':' || rest[2] != ' ') {
+        screen::show_error_box(app::message(17), app::message(18));
+        abandon();
+        return;
+    }
+    const auto drive = uint8_t(uint8_t(rest[0]) & 0x1F);
+    size_t pos = 3;
+    while (pos < rest.size() && rest[pos] == ' ') ++pos;
+    // The amount in K of 1000 bytes; one too large to compare is kept as its digits and
+    // can never be met.
+    uint64_t amount = 0;
+    std::string digits;
+    bool too_large = false;
+    for (; pos < rest.size(); ++pos) {
+        const char c = rest[pos];
+        if (c == ',' || c == '.') continue;
+        if (c < '0' || c > '9') break;
+        if (!digits.empty() || c != '0') digits += c;
+        if (!too_large) {
+            amount = amount * 10 + uint64_t(c - '0');
+            too_large = amount > largest_amount;
+        }
+    }
+
+    const std::optional<uint64_t> free = free_space(drive);
+    // A drive that cannot be read meets every requirement.
+    if (!free || (!too_large && *free >= amount * 1000)) return;
+
+    const std::string first =
+        fill_message(app::message(19), too_large ? digits : std::to_string(amount));
+    const std::string second = fill_message(app::message(20), std::string(1, char(drive + 64)));
+    screen::show_error_box(first, second);
+    // Even a hot key at this box only ends the option.
+    abandon();
+}
+
+void floppy_command(std::string_view text) {
+    auto& events = interaction::events;
+    const uint8_t palette = top_palette();
+    const std::vector<std::string> request = {app::message(21), "", app::message(22), "",
+                                              app::message(23), app::message(24)};
+    if (!screen::open_text_box(request, 255, 255, palette)) {
+        // The box did not fit (its error box has been shown): nothing to wait on or close.
+        if (events.state != interaction::JUMP) abandon();
+        return;
+    }
+    interaction::wait_dismiss();
+    screen::close_windows();
+    if (events.state == interaction::ESCAPE || events.state == interaction::JUMP) return;
+
+    const std::string_view rest = text.substr(script::skip_word(text));
+    const std::string_view name = rest.substr(0, rest.find_first_of(" ,"));
+    std::string token = "%";
+    token += name;
+    token += '%';
+
+    // Only A: and B: are searched, however many fd devices there are.
+    const uint8_t drives = std::min<uint8_t>(platform::host().floppy_count(), 2);
+    const bool looking = screen::open_text_box({app::message(25), "", app::message(26)}, 255,
+                                               255, palette);
+    if (looking) screen::present();
+    uint8_t found = 0;
+    for (uint8_t drive = 1; drive <= drives; ++drive) {
+        if (free_space(drive)) {
+            found = drive;
+            break;
+        }
+    }
+    if (looking) screen::close_windows();
+
+    if (found == 0) {
+        screen::show_error_box(app::message(27), app::message(28));
+        if (events.state != interaction::JUMP) abandon();
+        return;
+    }
+    script::answers.add(std::move(token), std::string(1, char(found + 64)) + ":", false);
+}
 
 }  // namespace commands

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
 std::optional<uint64_t> drive_free_space(uint8_t drive);
+// Where `device` is mounted according to a /proc/mounts text (the last mount wins).
+std::optional<std::string> mount_point_of(std::string_view device, std::string_view mounts);
 // The number of fd block devices present.
 uint8_t count_floppies();
 
