@@ -1,9 +1,39 @@
-// The first display: background, first menu, the resumed menus. (Being built.)
+// The first display of a run: the background, the first menu as level 0, the menus a
+// return from the calling script reopens, then the top menu active with its highlight.
 #include "app/fatal.h"
 #include "app/handoff.h"
+#include "screen/background.h"
+#include "screen/text_box.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/records.h"
+#include "script/settings.h"
 
 namespace app {
 
-void start_menus() { fatal_error(5); }
+void start_menus() {
+    screen::hide_cursor();
+    screen::draw_backdrop();
+    screen::draw_header();
+    screen::draw_footer();
+    screen::draw_display_boxes();
+
+    auto& w = screen::windows;
+    w.level = screen::no_window;
+    // A menu that is too large or has no choosable line has shown its own box by now.
+    if (!script::records.first_menu || !screen::open_menu_window(script::records.first_menu))
+        fatal_error(5);
+
+    // A return from the calling script: reopen the recorded menus (drawn without shadows,
+    // which are not on yet), then delete the hand-off file.
+    if (!handoff.fresh_start) resume_from_handoff_file();
+
+    w.shadow_active = script::settings.shadow;
+    if (w.shadow_active) screen::allocate_shadow_cells();
+
+    script::loader.current_item = w.levels[w.level].item;
+    screen::draw_menu_window(nullptr);
+    screen::move_highlight(script::loader.current_item);
+}
 
 }  // namespace app

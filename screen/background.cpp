@@ -1,10 +1,162 @@
-// (Being built.)
+// The background: the backdrop fill with the backdrop file written over it by a small
+// teletype at the text cursor, the three header rows, and the footer row of function-key
+// labels. Nothing here is ever written past the last column.
 #include "screen/background.h"
 
-namespace screen {
+#include <fstream>
 
-void draw_backdrop() {}
-void draw_header() {}
-void draw_footer() {}
+#include "app/messages.h"
+#include "interaction/clock.h"
+#include "platform/text.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/records.h"
+#include "script/settings.h"
+
+namespace screen {
+namespace {
+
+constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
+
+// A console writing into the grid at the text cursor. Characters keep the attribute of the
+// cell they land on, as a plain console leaves the backdrop colour in place.
+struct Teletype {
+    uint8_t column;
+    uint8_t row;
+
+    void scroll_up() {
+        auto& cells = video.grid.cells;
+        const size_t width = video.screen_columns;
+        const uint8_t fill_attr = video.grid.at(column < width ? column : 0, video.last_row).attr;
+        cells.erase(cells.begin(), cells.begin() + ptrdiff_t(width));
+        cells.insert(cells.end(), width, platform::Cell{' ', fill_attr});
+    }
+    void line_feed() {
+        if (row == video.last_row) scroll_up();
+        else ++row;
+    }
+    void new_line() {
+        column = 0;
+        line_feed();
+    }
+    void glyph(uint8_t ch) {
+        platform::Cell& cell = video.grid.at(column, row);
+        cell.ch = ch;
+        if (++column >= video.screen_columns) new_line();
+    }
+    void control(uint8_t b) {
+        switch (b) {
+            case '\n': new_line(); break;  // read as text: a line end starts the next row
+            case '\r': column = 0; break;
+            case '\b': if (column > 0) --column; break;
+            case '\t':
+                do glyph(' '); while (column % 8 != 0);
+                break;
+            case '\a': break;  // the bell has no cell
+            default: glyph(b); break;  // other control codes show their glyphs
+        }
+    }
+    // Writes a piece of bytes; UTF-8 sequences never contain bytes below 0x80, so the text
+    // between control bytes decodes on its own.
+    void write(std::string_view bytes) {
+        size_t run = 0;
+        for (size_t i = 0; i <= bytes.size(); ++i) {
+            if (i < bytes.size() && uint8_t(bytes[i]) >= 0x20) continue;
+            for (uint8_t ch : platform::decode_text(bytes.substr(run, i - run))) glyph(ch);
+            if (i < bytes.size()) control(uint8_t(bytes[i]));
+            run = i + 1;
+        }
+    }
+};
+
+void copy_backdrop_file(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return;  // skipped silently: the filled backdrop remains
+    Teletype tty{video.cursor.column, video.cursor.row};
+    if (tty.column >= video.screen_columns) tty.column = 0;
+    if (tty.row > video.last_row) tty.row = video.last_row;
+    std::string piece;
+    while (std::getline(file, piece)) {
+        // Ctrl-Z ends a file read as text.
+        const size_t end = piece.find('\x1A');
+        tty.write(std::string_view(piece).substr(0, end));
+        if (end != std::string::npos) break;
+        if (!file.eof()) tty.control('\n');
+    }
+    move_cursor(tty.column, tty.row);
+}
+
+void frame_row(uint8_t row, uint8_t left, uint8_t right, uint8_t attr) {
+    const uint8_t last = uint8_t(video.screen_columns - 1);
+    put_cell(0, row, left, attr);
+    for (int c = 1; c < last; ++c) put_cell(uint8_t(c), row, kHorizontal, attr);
+    put_cell(last, row, right, attr);
+}
+
+bool slot_filled(const script::MenuItem* slot) { return slot && slot->commands; }
+
+}  // namespace
+
+void draw_backdrop() {
+    const auto& s = script::settings;
+    fill_screen(s.backdrop_char, s.backdrop_color);
+    windows.shadow_drawn = false;  // whatever shadow there was is painted over
+    if (s.backdrop_file) copy_backdrop_file(*s.backdrop_file);
+}
+
+void draw_header() {
+    const auto& s = script::settings;
+    const uint8_t text = script::palette_attribute(s.header_palette, 1);
+    const uint8_t frame = script::palette_attribute(s.header_palette, 4);
+    const uint8_t last = uint8_t(video.screen_columns - 1);
+    const std::string& header = s.header_message ? *s.header_message : app::message(10);
+
+    frame_row(0, kTopLeft, kTopRight, frame);
+    put_cell(0, 1, kVertical, frame);
+    put_cell(1, 1, ' ', text);
+    // A text too long for the row is cut before the right border.
+    int c = 2;
+    for (uint8_t ch : platform::decode_text(header)) {
+        if (c >= last) break;
+        put_cell(uint8_t(c++), 1, ch, text);
+    }
+    for (; c < last; ++c) put_cell(uint8_t(c), 1, ' ', text);
+    put_cell(last, 1, kVertical, frame);
+    frame_row(2, kBottomLeft, kBottomRight, frame);
+
+    interaction::update_clock();
+}
+
+void draw_footer() {
+    const uint8_t attr = script::settings.footer_color;
+    const uint8_t row = video.last_row;
+    const int columns = video.screen_columns;
+    int c = 0;
+    auto put = [&](uint8_t ch) {
+        if (c < columns) put_cell(uint8_t(c), row, ch, attr);
+        if (c < columns) ++c;
+    };
+    for (int key = 1; key <= 10; ++key) {
+        script::MenuItem* slot = script::records.key_table[size_t(key)];
+        if (!slot_filled(slot)) continue;
+        put(' ');
+        put('F');
+        if (key == 10) {
+            put('1');
+            put('0');
+        } else {
+            put(uint8_t('0' + key));
+        }
+        put('=');
+        put(' ');
+        for (uint8_t ch : platform::decode_text(slot->text)) put(ch);
+        put(' ');
+        slot->number = uint8_t(c);  // label_end
+    }
+    // With no label the row is left alone and shows the backdrop.
+    if (c > 0)
+        for (int col = c; col < columns; ++col) put_cell(uint8_t(col), row, ' ', attr);
+}
 
 }  // namespace screen

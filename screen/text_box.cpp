@@ -1,10 +1,152 @@
-// (Being built.)
+// Text boxes: a single frame sized to its lines, every line centred, pushed on the window
+// stack like a menu (text_box saves the cells beneath it; close_windows restores them). The
+// error box and the script's display boxes are text boxes. Placement is worked out in plain
+// integers: a box that would have to start left of column 0 or above row 0 does not fit.
 #include "screen/text_box.h"
 
-namespace screen {
+#include "app/messages.h"
+#include "interaction/events.h"
+#include "platform/text.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/records.h"
+#include "script/settings.h"
+#include "script/substitution.h"
 
-bool open_text_box(const std::vector<std::string>&, uint8_t, uint8_t, uint8_t) { return false; }
-void show_error_box(const std::string&, const std::string&) {}
-void draw_display_boxes() {}
+namespace screen {
+namespace {
+
+constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
+const std::string kBlankLine = " ";
+constexpr size_t kDisplayBoxLines = 25;
+
+enum class BoxKind { window, background };
+
+// Pushes, places and draws the box. False, with the stack as it was, when it does not fit
+// (or when the stack has no room left, which only a box above a box could ask for).
+bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
+               uint8_t palette, BoxKind kind) {
+    auto& w = windows;
+    const uint8_t next_level = uint8_t(w.level + 1);
+    if (next_level >= window_levels) return false;
+
+    std::vector<std::vector<uint8_t>> decoded;
+    decoded.reserve(lines.size());
+    int longest = 0;
+    for (const auto& line : lines) {
+        decoded.push_back(platform::decode_text(line));
+        if (int(decoded.back().size()) > longest) longest = int(decoded.back().size());
+    }
+    const int height = int(lines.size()) + 1;
+    const int width = longest + 3;
+    int left = column == 255 ? (video.screen_columns - width) / 2 : column;
+    int top = row == 255 ? (video.last_row - height) / 2 : row;
+    int right = left + width;
+    int bottom = top + height;
+    if (right >= video.screen_columns) {  // may touch the last column
+        right = video.screen_columns - 1;
+        left = right - width;
+    }
+    if (bottom >= video.last_row) {  // never reaches the footer row
+        bottom = video.last_row - 1;
+        top = bottom - height;
+    }
+    if (left < 0 || top < 0 || left >= right || top >= bottom) return false;
+
+    w.level = next_level;
+    const Geometry g{uint8_t(left), uint8_t(right), uint8_t(width),
+                     uint8_t(top),  uint8_t(bottom), uint8_t(height)};
+    w.current_window = g;
+    WindowLevel& entry = w.levels[w.level];
+    entry.menu = nullptr;
+    entry.item = nullptr;
+    entry.choice_code = 10;
+    entry.left = g.left;
+    entry.right = g.right;
+    entry.width = g.width;
+    entry.top = g.top;
+    entry.bottom = g.bottom;
+    entry.height = g.height;
+    entry.saved_cells.clear();
+    if (kind == BoxKind::window) {
+        remove_shadow();  // saved with the cells, it would come back stuck
+        entry.saved_cells = save_cells();
+    }
+
+    const uint8_t frame = script::palette_attribute(palette, 4);
+    const uint8_t text = script::palette_attribute(palette, 1);
+    put_cell(g.left, g.top, kTopLeft, frame);
+    for (int c = g.left + 1; c < g.right; ++c) put_cell(uint8_t(c), g.top, kHorizontal, frame);
+    put_cell(g.right, g.top, kTopRight, frame);
+    for (size_t k = 0; k < decoded.size(); ++k) {
+        const auto r = uint8_t(g.top + 1 + k);
+        put_cell(g.left, r, kVertical, frame);
+        const int blanks = (width - int(decoded[k].size()) - 1) / 2;
+        int c = g.left + 1;
+        for (int n = 0; n < blanks; ++n) put_cell(uint8_t(c++), r, ' ', text);
+        for (uint8_t ch : decoded[k]) put_cell(uint8_t(c++), r, ch, text);
+        for (; c < g.right; ++c) put_cell(uint8_t(c), r, ' ', text);
+        put_cell(g.right, r, kVertical, frame);
+    }
+    put_cell(g.left, g.bottom, kBottomLeft, frame);
+    for (int c = g.left + 1; c < g.right; ++c) put_cell(uint8_t(c), g.bottom, kHorizontal, frame);
+    put_cell(g.right, g.bottom, kBottomRight, frame);
+
+    if (kind == BoxKind::window) {
+        if (w.shadow_active) draw_shadow();
+        interaction::events.last_pointer.column = 0;  // the next poll sees the pointer as moved
+    } else {
+        pop_level();  // part of the background: nothing of it stays on the stack
+    }
+    return true;
+}
+
+std::vector<std::string> error_lines(const std::string& first, const std::string& second) {
+    return {app::message(41), kBlankLine, first, second, kBlankLine, app::message(42)};
+}
+
+// The "box too large" report, when even that box does not fit, is given up: reporting it
+// once more could only fail the same way.
+void report_too_large() {
+    if (place_box(error_lines(app::message(39), app::message(40)), 255, 255,
+                  script::settings.error_palette, BoxKind::window)) {
+        interaction::wait_dismiss();
+        close_windows();
+    }
+}
+
+}  // namespace
+
+bool open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
+                   uint8_t palette) {
+    if (place_box(lines, column, row, palette, BoxKind::window)) return true;
+    report_too_large();
+    return false;
+}
+
+void show_error_box(const std::string& first, const std::string& second) {
+    // Only a box that opened is waited on and closed: closing after a failed open would take
+    // away the window beneath.
+    if (!open_text_box(error_lines(first, second), 255, 255, script::settings.error_palette))
+        return;
+    interaction::wait_dismiss();
+    close_windows();
+}
+
+void draw_display_boxes() {
+    for (auto* box = script::records.first_display_box; box; box = box->next) {
+        std::vector<std::string> lines;
+        for (auto* line = box->lines; line && !line->text.empty() && line->text[0] == '"';
+             line = line->next) {
+            if (lines.size() == kDisplayBoxLines) continue;  // further quoted lines passed over
+            std::string text = script::expand_text(std::string_view(line->text).substr(1));
+            if (auto quote = text.find('"'); quote != std::string::npos) text.resize(quote);
+            lines.push_back(std::move(text));
+        }
+        if (!place_box(lines, box->column, box->row, box->palette, BoxKind::background))
+            report_too_large();
+    }
+}
 
 }  // namespace screen

@@ -1,19 +1,347 @@
-// (Being built.)
+// The window stack and menu windows. Geometry is in screen cells; the working copy of the top
+// window (windows.current_window with script::loader's current_menu and current_item) is what
+// every drawing routine here reads. Placement is worked out in plain integers before it is
+// stored in the 8-bit fields, so a menu far to the right or low down is clamped, never wrapped.
 #include "screen/windows.h"
+
+#include <new>
+
+#include "app/fatal.h"
+#include "app/messages.h"
+#include "interaction/events.h"
+#include "platform/text.h"
+#include "screen/text_box.h"
+#include "screen/video.h"
+#include "script/settings.h"
 
 namespace screen {
 
 WindowStack windows;
 void reset_windows() { windows = WindowStack{}; }
-int open_menu_window(script::Menu*) { return 0; }
-void draw_menu_window(script::MenuItem*) {}
-void move_highlight(script::MenuItem*) {}
-void close_windows() {}
-void pop_level() {}
-std::vector<platform::Cell> save_cells() { return {}; }
-void restore_cells(std::vector<platform::Cell>&) {}
-void draw_shadow() {}
-void remove_shadow() {}
-void allocate_shadow_cells() {}
+
+namespace {
+
+constexpr uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kDouble = 0xCD, kSide = 0xBA;
+constexpr uint8_t kTitleLeft = 0xCC, kTitleRight = 0xB9;
+constexpr uint8_t kDividerLeft = 0xC7, kDividerRight = 0xB6, kSingle = 0xC4;
+constexpr uint8_t kBottomLeft = 0xC8, kBottomRight = 0xBC;
+
+script::Menu*& current_menu() { return script::loader.current_menu; }
+script::MenuItem*& current_item() { return script::loader.current_item; }
+
+bool is_option(const script::MenuItem* line) { return line && line->commands; }
+
+void copy_geometry(const WindowLevel& from, Geometry& to) {
+    to = Geometry{from.left, from.right, from.width, from.top, from.bottom, from.height};
+}
+
+void store_geometry(const Geometry& from, WindowLevel& to) {
+    to.left = from.left;
+    to.right = from.right;
+    to.width = from.width;
+    to.top = from.top;
+    to.bottom = from.bottom;
+    to.height = from.height;
+}
+
+// The top entry's line, or none when nothing is open.
+script::MenuItem* top_item() {
+    return windows.level < window_levels ? windows.levels[windows.level].item : nullptr;
+}
+
+void refuse(int second_line) {
+    show_error_box(app::message(43), app::message(second_line));
+}
+
+// Writes the decoded text from `column`, stopping before `limit`; the column after it.
+uint8_t put_clipped(uint8_t column, uint8_t row, const std::string& text, uint8_t attr,
+                    uint8_t limit) {
+    for (uint8_t ch : platform::decode_text(text)) {
+        if (column >= limit) break;
+        put_cell(column, row, ch, attr);
+        ++column;
+    }
+    return column;
+}
+
+void fill_row(uint8_t from, uint8_t to, uint8_t row, uint8_t ch, uint8_t attr) {
+    for (int c = from; c < to; ++c) put_cell(uint8_t(c), row, ch, attr);
+}
+
+// The character before an option's text in quick-select mode: "1".."9", then "A" on.
+uint8_t quick_select_char(uint8_t number) {
+    uint8_t ch = uint8_t(number + '0');
+    if (ch > '9') ch = uint8_t(ch + 7);
+    return ch;
+}
+
+}  // namespace
+
+int open_menu_window(script::Menu* menu) {
+    auto& w = windows;
+    const auto& s = script::settings;
+    if (!menu) {
+        current_item() = top_item();
+        return 0;
+    }
+    if (w.level == 9) {
+        refuse(44);
+        current_item() = top_item();
+        return 0;
+    }
+    w.level = uint8_t(w.level + 1);  // 255, nothing open, becomes level 0
+    current_menu() = menu;
+
+    int height = menu->item_count + 3;
+    int width = menu->title_length + 3;
+    for (auto* line = menu->first_item; line; line = line->next) {
+        const int extra = (s.quickselect && is_option(line)) ? 6 : 3;
+        if (line->text_length + extra > width) width = line->text_length + extra;
+    }
+    if (height > video.last_row - 4 || width > video.screen_columns - 2) {
+        pop_level();
+        refuse(45);
+        return 0;
+    }
+
+    int left = menu->column;
+    int top = menu->row;
+    if (left == 255) left = (video.screen_columns - width) / 2;
+    if (top == 255) {
+        top = (video.last_row - height) / 2;
+    } else if (s.cascade && menu->column == w.levels[0].left && menu->row == w.levels[0].top) {
+        left = w.levels[0].left + w.level * s.cascade_dx;
+        top = w.levels[0].top + w.level * s.cascade_dy;
+    }
+    if (top < 3) top = 3;  // rows 0-2 are the header
+    int right = left + width;
+    if (right >= video.screen_columns - 1) {  // the last column stays free for the shadow
+        right = video.screen_columns - 2;
+        left = right - width;
+    }
+    int bottom = top + height;
+    if (bottom > video.last_row - 1) {  // the footer row stays free
+        bottom = video.last_row - 1;
+        top = bottom - height;
+    }
+
+    script::MenuItem* first_option = menu->first_item;
+    while (first_option && !is_option(first_option)) first_option = first_option->next;
+    if (!first_option) {
+        pop_level();
+        refuse(46);
+        return 0;
+    }
+    current_item() = first_option;
+
+    w.current_window = Geometry{uint8_t(left),  uint8_t(right),  uint8_t(width),
+                                uint8_t(top),   uint8_t(bottom), uint8_t(height)};
+    WindowLevel& entry = w.levels[w.level];
+    entry.menu = menu;
+    entry.item = first_option;
+    entry.choice_code = 10;
+    store_geometry(w.current_window, entry);
+    entry.saved_cells.clear();
+    // A shadow still on the screen would be saved with the cells and come back stuck.
+    remove_shadow();
+    if (w.level != 0) entry.saved_cells = save_cells();
+    return 1;
+}
+
+void draw_menu_window(script::MenuItem* line) {
+    const script::Menu* menu = current_menu();
+    if (!menu) return;
+    const Geometry& g = windows.current_window;
+    const auto& p = script::settings.palette_table[menu->palette < script::palette_rows
+                                                       ? menu->palette
+                                                       : script::palette_rows - 1];
+    const uint8_t bg = uint8_t(p[0] << 4);
+    uint8_t frame;
+    if (!line) {
+        if (windows.shadow_active) draw_shadow();
+        frame = uint8_t(bg | p[4]);
+        interaction::events.last_pointer.column = 0;  // the next poll sees the pointer as moved
+    } else {
+        if (windows.shadow_active) remove_shadow();
+        frame = uint8_t(bg | p[3]);
+    }
+
+    put_cell(g.left, g.top, kTopLeft, frame);
+    fill_row(uint8_t(g.left + 1), g.right, g.top, kDouble, frame);
+    put_cell(g.right, g.top, kTopRight, frame);
+
+    const uint8_t title_row = uint8_t(g.top + 1);
+    const uint8_t title_attr = uint8_t(bg | p[2]);
+    put_cell(g.left, title_row, kSide, frame);
+    const int title_blanks = (g.width - menu->title_length) / 2;
+    uint8_t c = uint8_t(g.left + 1);
+    fill_row(c, uint8_t(c + title_blanks), title_row, ' ', title_attr);
+    c = put_clipped(uint8_t(c + title_blanks), title_row, menu->title, title_attr, g.right);
+    fill_row(c, g.right, title_row, ' ', title_attr);
+    put_cell(g.right, title_row, kSide, frame);
+
+    put_cell(g.left, uint8_t(g.top + 2), kTitleLeft, frame);
+    fill_row(uint8_t(g.left + 1), g.right, uint8_t(g.top + 2), kDouble, frame);
+    put_cell(g.right, uint8_t(g.top + 2), kTitleRight, frame);
+
+    int row = g.top + 3;
+    for (auto* item = menu->first_item; item && row < g.bottom; item = item->next, ++row) {
+        const auto r = uint8_t(row);
+        if (is_option(item)) {
+            const uint8_t attr = uint8_t(bg | (item == line ? p[4] : p[1]));
+            put_cell(g.left, r, kSide, frame);
+            c = uint8_t(g.left + 1);
+            put_cell(c++, r, ' ', attr);
+            if (script::settings.quickselect) {
+                put_cell(c++, r, quick_select_char(item->number), attr);
+                put_cell(c++, r, ')', attr);
+                put_cell(c++, r, ' ', attr);
+            }
+            c = put_clipped(c, r, item->text, attr, g.right);
+            fill_row(c, g.right, r, ' ', attr);
+            put_cell(g.right, r, kSide, frame);
+        } else {
+            put_cell(g.left, r, kDividerLeft, frame);
+            const int rule = (g.width - item->text_length) / 2;
+            c = uint8_t(g.left + 1);
+            fill_row(c, uint8_t(c + rule), r, kSingle, frame);
+            c = put_clipped(uint8_t(c + rule), r, item->text, frame, g.right);
+            fill_row(c, g.right, r, kSingle, frame);
+            put_cell(g.right, r, kDividerRight, frame);
+        }
+    }
+
+    put_cell(g.left, g.bottom, kBottomLeft, frame);
+    fill_row(uint8_t(g.left + 1), g.right, g.bottom, kDouble, frame);
+    put_cell(g.right, g.bottom, kBottomRight, frame);
+}
+
+void move_highlight(script::MenuItem* line) {
+    const script::Menu* menu = current_menu();
+    if (!menu || windows.level >= window_levels) return;
+    const Geometry& g = windows.current_window;
+    const uint8_t pal = menu->palette;
+    const uint8_t normal = script::palette_attribute(pal, 1);
+    const auto& p = script::settings.palette_table[pal < script::palette_rows
+                                                       ? pal
+                                                       : script::palette_rows - 1];
+    const uint8_t bar = uint8_t((p[5] << 4) | p[6]);
+
+    // Only the rows of lines inside the window are touched: a key slot's record is no line.
+    auto paint = [&](const script::MenuItem* item, uint8_t attr) {
+        if (!item) return;
+        const int row = g.top + item->number + 2;
+        if (item->number == 0 || row >= g.bottom) return;
+        for (int c = g.left + 1; c < g.right; ++c) set_attribute(uint8_t(c), uint8_t(row), attr);
+    };
+    paint(current_item(), normal);
+    current_item() = line;
+    paint(line, bar);
+    windows.levels[windows.level].item = line;
+}
+
+void close_windows() {
+    auto& w = windows;
+    int count = 1;
+    if (interaction::events.state == interaction::ESCAPE) count = interaction::events.state_arg;
+    if (w.shadow_active) remove_shadow();
+    for (; count > 0 && w.level < window_levels; --count) {
+        WindowLevel& top = w.levels[w.level];
+        // The first menu stays open whatever the count asked for.
+        if (w.level == 0 && top.menu) break;
+        restore_cells(top.saved_cells);
+        pop_level();
+    }
+}
+
+void pop_level() {
+    auto& w = windows;
+    if (w.level >= window_levels) return;
+    w.level = uint8_t(w.level - 1);
+    if (w.level >= window_levels) return;  // nothing open any more: nothing to reload
+    const WindowLevel& top = w.levels[w.level];
+    current_menu() = top.menu;
+    current_item() = top.item;
+    copy_geometry(top, w.current_window);
+}
+
+std::vector<platform::Cell> save_cells() {
+    const Geometry& g = windows.current_window;
+    std::vector<platform::Cell> buffer;
+    try {
+        buffer.reserve(size_t(g.width + 1) * size_t(g.height + 1));
+    } catch (const std::bad_alloc&) {
+        app::fatal_error(0);
+    }
+    for (int r = g.top; r <= g.bottom; ++r)
+        for (int c = g.left; c <= g.right; ++c)
+            buffer.push_back(c < video.screen_columns && r <= video.last_row
+                                 ? video.grid.at(uint8_t(c), uint8_t(r))
+                                 : platform::Cell{});
+    return buffer;
+}
+
+void restore_cells(std::vector<platform::Cell>& buffer) {
+    const Geometry& g = windows.current_window;
+    size_t i = 0;
+    for (int r = g.top; r <= g.bottom; ++r)
+        for (int c = g.left; c <= g.right; ++c, ++i)
+            if (i < buffer.size()) put_cell(uint8_t(c), uint8_t(r), buffer[i].ch, buffer[i].attr);
+    std::vector<platform::Cell>().swap(buffer);
+}
+
+void draw_shadow() {
+    auto& w = windows;
+    if (w.shadow_drawn) remove_shadow();  // never two shadows at once
+    if (w.shadow_cells.empty()) allocate_shadow_cells();
+    // The shadow row may lie on the footer row: a lit label would be left lit under it.
+    if (interaction::events.hot_label != 0) interaction::clear_label_highlight();
+    const Geometry& g = w.current_window;
+    const uint8_t color = script::settings.shadow_color;
+    const uint8_t below = uint8_t(g.bottom + 1);
+    for (int k = g.width + 1; k >= 1; --k) {
+        const int c = g.left + k;
+        if (c >= video.screen_columns) continue;  // a text box may touch the last column
+        w.shadow_cells[size_t(k)] = get_attribute(uint8_t(c), below);
+        set_attribute(uint8_t(c), below, color);
+    }
+    const int right = g.right + 1;
+    if (right < video.screen_columns) {
+        for (int k = g.height; k >= 1; --k) {
+            const auto r = uint8_t(g.top + k);
+            w.shadow_cells[size_t(video.screen_columns + k)] = get_attribute(uint8_t(right), r);
+            set_attribute(uint8_t(right), r, color);
+        }
+    }
+    w.shadow_window = g;
+    w.shadow_drawn = true;
+}
+
+void remove_shadow() {
+    auto& w = windows;
+    if (!w.shadow_drawn) return;
+    w.shadow_drawn = false;
+    const Geometry& g = w.shadow_window;
+    const uint8_t below = uint8_t(g.bottom + 1);
+    for (int k = g.width + 1; k >= 1; --k) {
+        const int c = g.left + k;
+        if (c >= video.screen_columns) continue;
+        set_attribute(uint8_t(c), below, w.shadow_cells[size_t(k)]);
+    }
+    const int right = g.right + 1;
+    if (right >= video.screen_columns) return;
+    for (int k = g.height; k >= 1; --k)
+        set_attribute(uint8_t(right), uint8_t(g.top + k),
+                      w.shadow_cells[size_t(video.screen_columns + k)]);
+}
+
+void allocate_shadow_cells() {
+    try {
+        // One to spare: index k runs to width + 1, which may reach screen_columns.
+        windows.shadow_cells.assign(size_t(video.screen_columns) + video.last_row + 1, 0);
+    } catch (const std::bad_alloc&) {
+        app::fatal_error(0);
+    }
+}
 
 }  // namespace screen

@@ -39,6 +39,10 @@ struct WindowStack {
     // Attributes the shadow covered: k (1 … width + 1) the row below, screen_columns + k
     // (1 … height) the column to the right.
     std::vector<uint8_t> shadow_cells;
+    // Whether a shadow is on the screen now, and the window it was drawn for, so that it is
+    // removed exactly once and from the cells it covered.
+    bool shadow_drawn = false;
+    Geometry shadow_window;
 };
 extern WindowStack windows;
 void reset_windows();
@@ -54,6 +58,7 @@ void close_windows();
 void pop_level();
 std::vector<platform::Cell> save_cells();
 void restore_cells(std::vector<platform::Cell>& buffer);
+// The shadow of current_window (attributes only); removing puts back what it covered.
 void draw_shadow();
 void remove_shadow();
 // Allocates shadow_cells for the screen size.

@@ -1,0 +1,164 @@
+// Shared help for screen tests.
+#include "support/screen_fixture.h"
+
+#include "app/handoff.h"
+#include "app/messages.h"
+#include "interaction/clock.h"
+#include "interaction/events.h"
+#include "platform/text.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/settings.h"
+#include "script/substitution.h"
+
+namespace screen_test {
+
+void reset_all_globals() {
+    script::reset_settings();
+    script::reset_script();
+    script::answers.clear();
+    app::reset_messages();
+    app::reset_handoff();
+    screen::reset_windows();
+    interaction::reset_events();
+    interaction::reset_clock();
+    screen::video = screen::Video{};
+}
+
+namespace {
+uint8_t row_end(uint8_t to) { return to > screen::video.screen_columns ? screen::video.screen_columns : to; }
+}  // namespace
+
+std::string row_text(uint8_t row, uint8_t from, uint8_t to) {
+    std::string out;
+    for (int c = from; c < row_end(to); ++c)
+        platform::append_utf8(out, platform::cp437_to_unicode(char_at(uint8_t(c), row)));
+    return out;
+}
+
+std::string screen_text() {
+    std::string out;
+    for (int r = 0; r <= screen::video.last_row; ++r) {
+        if (r) out += '\n';
+        out += row_text(uint8_t(r));
+    }
+    return out;
+}
+
+std::vector<uint8_t> row_attributes(uint8_t row, uint8_t from, uint8_t to) {
+    std::vector<uint8_t> out;
+    for (int c = from; c < row_end(to); ++c) out.push_back(attr_at(uint8_t(c), row));
+    return out;
+}
+
+std::string attribute_map(uint8_t row, const std::map<uint8_t, char>& legend, uint8_t from,
+                          uint8_t to) {
+    std::string out;
+    for (uint8_t a : row_attributes(row, from, to)) {
+        auto it = legend.find(a);
+        out += it == legend.end() ? '?' : it->second;
+    }
+    return out;
+}
+
+uint8_t attr_at(uint8_t column, uint8_t row) { return screen::video.grid.at(column, row).attr; }
+uint8_t char_at(uint8_t column, uint8_t row) { return screen::video.grid.at(column, row).ch; }
+std::vector<platform::Cell> snapshot() { return screen::video.grid.cells; }
+
+Line option(std::string text, std::vector<std::string> commands) {
+    if (commands.empty()) commands.push_back("echo");
+    return Line{std::move(text), std::move(commands)};
+}
+
+Line divider(std::string text) { return Line{std::move(text), {}}; }
+
+script::CommandLine* command_list(const std::vector<std::string>& texts) {
+    script::CommandLine* first = nullptr;
+    script::CommandLine* last = nullptr;
+    for (const auto& t : texts) {
+        auto* line = script::records.new_command();
+        line->text = t;
+        (last ? last->next : first) = line;
+        last = line;
+    }
+    return first;
+}
+
+script::Menu* add_menu(const std::string& title, const std::vector<Line>& lines,
+                       uint8_t column, uint8_t row, uint8_t palette) {
+    auto& r = script::records;
+    auto* menu = r.new_menu();
+    menu->title = title;
+    menu->title_length = uint8_t(platform::decoded_length(title));
+    menu->column = column;
+    menu->row = row;
+    menu->palette = palette;
+    script::MenuItem* last = nullptr;
+    for (const auto& spec : lines) {
+        auto* item = r.new_item();
+        item->text = spec.text;
+        item->text_length = uint8_t(platform::decoded_length(spec.text));
+        item->number = uint8_t(++menu->item_count);
+        item->commands = command_list(spec.commands);
+        item->previous = last;
+        (last ? last->next : menu->first_item) = item;
+        last = item;
+    }
+    if (!r.first_menu) {
+        r.first_menu = menu;
+    } else {
+        auto* m = r.first_menu;
+        while (m->next) m = m->next;
+        m->next = menu;
+    }
+    return menu;
+}
+
+script::Menu* add_menu_of(int count, const std::string& title, uint8_t column, uint8_t row) {
+    std::vector<Line> lines;
+    for (int i = 1; i <= count; ++i) lines.push_back(option("Option " + std::to_string(i)));
+    return add_menu(title, lines, column, row);
+}
+
+script::MenuItem* add_function_key(int key, const std::string& label,
+                                   std::vector<std::string> commands) {
+    auto* item = script::records.new_item();
+    item->text = label;
+    item->text_length = uint8_t(platform::decoded_length(label));
+    item->commands = command_list(commands);
+    // Loading empties a slot whose definition has no commands.
+    script::records.key_table[size_t(key)] = item->commands ? item : nullptr;
+    return item;
+}
+
+script::DisplayBox* add_display_box(const std::vector<std::string>& lines, uint8_t column,
+                                    uint8_t row, uint8_t palette) {
+    auto& r = script::records;
+    auto* box = r.new_box();
+    box->lines = command_list(lines);
+    box->column = column;
+    box->row = row;
+    box->palette = palette;
+    (r.last_display_box ? r.last_display_box->next : r.first_display_box) = box;
+    r.last_display_box = box;
+    return box;
+}
+
+void ScreenTest::SetUp() {
+    reset_all_globals();
+    platform::set_host(&host);
+    start_screen();
+}
+
+void ScreenTest::TearDown() {
+    reset_all_globals();
+    platform::set_host(nullptr);
+}
+
+void ScreenTest::start_screen(const std::string& display_word) {
+    host.open_terminal();
+    screen::init_video(display_word);
+    screen::init_mouse();
+}
+
+}  // namespace screen_test
