@@ -103,13 +103,13 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
 }
 
 std::vector<std::string> error_lines(const std::string& first, const std::string& second) {
-    return {app::message(41), kBlankLine, first, second, kBlankLine, app::message(42)};
+    return {app::message(31), kBlankLine, first, second, kBlankLine, app::message(32)};
 }
 
 // The "box too large" report, when even that box does not fit, is given up: reporting it
 // once more could only fail the same way.
 void report_too_large() {
-    if (place_box(error_lines(app::message(39), app::message(40)), 255, 255,
+    if (place_box(error_lines(app::message(29), app::message(30)), 255, 255,
                   script::settings.error_palette, BoxKind::window)) {
         interaction::wait_dismiss();
         close_windows();

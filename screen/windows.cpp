@@ -50,7 +50,7 @@ script::MenuItem* top_item() {
 }
 
 void refuse(int second_line) {
-    show_error_box(app::message(43), app::message(second_line));
+    show_error_box(app::message(33), app::message(second_line));
 }
 
 // Writes the decoded text from `column`, stopping before `limit`; the column after it.
@@ -85,7 +85,7 @@ int open_menu_window(script::Menu* menu) {
         return 0;
     }
     if (w.level == 9) {
-        refuse(44);
+        refuse(34);
         current_item() = top_item();
         return 0;
     }
@@ -100,7 +100,7 @@ int open_menu_window(script::Menu* menu) {
     }
     if (height > video.last_row - 4 || width > video.screen_columns - 2) {
         pop_level();
-        refuse(45);
+        refuse(35);
         return 0;
     }
 
@@ -129,7 +129,7 @@ int open_menu_window(script::Menu* menu) {
     while (first_option && !is_option(first_option)) first_option = first_option->next;
     if (!first_option) {
         pop_level();
-        refuse(46);
+        refuse(36);
         return 0;
     }
     current_item() = first_option;

@@ -148,6 +148,23 @@ void ScreenTest::SetUp() {
     reset_all_globals();
     platform::set_host(&host);
     start_screen();
+    host.on_idle = [this](platform::Headless& h) {
+        waits.push_back(snapshot());
+        h.key(dismiss_key);
+    };
+}
+
+std::string ScreenTest::waited_row(size_t index, uint8_t row, uint8_t from, uint8_t to) const {
+    std::string out;
+    const auto& cells = waits.at(index);
+    for (int c = from; c < row_end(to); ++c)
+        platform::append_utf8(
+            out, platform::cp437_to_unicode(cells[size_t(row) * screen::video.screen_columns + size_t(c)].ch));
+    return out;
+}
+
+uint8_t ScreenTest::waited_attr(size_t index, uint8_t column, uint8_t row) const {
+    return waits.at(index)[size_t(row) * screen::video.screen_columns + column].attr;
 }
 
 void ScreenTest::TearDown() {

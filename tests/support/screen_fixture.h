@@ -57,14 +57,21 @@ script::DisplayBox* add_display_box(const std::vector<std::string>& lines, uint8
 script::CommandLine* command_list(const std::vector<std::string>& texts);
 
 // The fixture: a headless 80 x 25 colour host (change `host` and call start_screen() again
-// for another size), globals reset before and after.
+// for another size), globals reset before and after. Whenever the program waits with nothing
+// queued, the screen is kept in `waits` and `dismiss_key` is typed (Enter unless changed), so
+// an error box can be read as it stood and is then dismissed.
 class ScreenTest : public ::testing::Test {
 protected:
     platform::Headless host;
+    std::vector<std::vector<platform::Cell>> waits;  // the grid at each wait
+    uint8_t dismiss_key = 13;
     void SetUp() override;
     void TearDown() override;
     // init_video on the host as it is now set, with the display word.
     void start_screen(const std::string& display_word = "");
+    // Row `row` of the grid as it stood at wait `index` (UTF-8, like row_text).
+    std::string waited_row(size_t index, uint8_t row, uint8_t from = 0, uint8_t to = 255) const;
+    uint8_t waited_attr(size_t index, uint8_t column, uint8_t row) const;
 };
 
 }  // namespace screen_test
