@@ -148,6 +148,8 @@ void ScreenTest::SetUp() {
     reset_all_globals();
     platform::set_host(&host);
     start_screen();
+    // The clock would write into the header at every wait; tests that want it switch it on.
+    script::settings.show_clock = false;
     host.on_idle = [this](platform::Headless& h) {
         waits.push_back(snapshot());
         h.key(dismiss_key);

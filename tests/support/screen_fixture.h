@@ -57,7 +57,7 @@ script::DisplayBox* add_display_box(const std::vector<std::string>& lines, uint8
 script::CommandLine* command_list(const std::vector<std::string>& texts);
 
 // The fixture: a headless 80 x 25 colour host (change `host` and call start_screen() again
-// for another size), globals reset before and after. Whenever the program waits with nothing
+// for another size), globals reset before and after, the clock off. Whenever the program waits with nothing
 // queued, the screen is kept in `waits` and `dismiss_key` is typed (Enter unless changed), so
 // an error box can be read as it stood and is then dismissed.
 class ScreenTest : public ::testing::Test {
