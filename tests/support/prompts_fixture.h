@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/handoff.h"
 #include "app/messages.h"
@@ -20,9 +23,66 @@
 
 namespace corvalis_test {
 
+// The rows of a grid as text (code page 437 bytes, ASCII for the texts tested here).
+inline std::vector<std::string> grid_rows(const platform::Grid& grid) {
+    std::vector<std::string> rows;
+    for (uint8_t r = 0; r <= grid.last_row; ++r) {
+        std::string row;
+        for (uint8_t c = 0; c < grid.columns; ++c) row += char(grid.at(c, r).ch);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+inline bool shows(const std::vector<std::string>& rows, const std::string& text) {
+    for (const auto& row : rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// The headless host that also keeps every frame it was given and, each time the program
+// waits with nothing queued, plays the next step of a list (typing keys, moving the clock).
+struct RecordingHost : platform::Headless {
+    std::vector<std::vector<std::string>> frames;
+    std::vector<platform::CursorState> cursors;
+    std::deque<std::function<void(RecordingHost&)>> steps;
+    int idle_calls = 0;
+
+    RecordingHost() {
+        on_idle = [](platform::Headless& h) {
+            auto& self = static_cast<RecordingHost&>(h);
+            ++self.idle_calls;
+            if (self.steps.empty()) throw platform::InputExhausted{};
+            auto step = std::move(self.steps.front());
+            self.steps.pop_front();
+            step(self);
+        };
+    }
+    void present(const platform::Grid& grid, const platform::CursorState& cursor) override {
+        Headless::present(grid, cursor);
+        frames.push_back(grid_rows(grid));
+        cursors.push_back(cursor);
+    }
+    // The next idle wait types these characters.
+    void then_type(std::string chars) {
+        steps.push_back([chars](RecordingHost& h) { h.type(chars); });
+    }
+    void then_press(uint8_t scan) {
+        steps.push_back([scan](RecordingHost& h) { h.press(scan); });
+    }
+    void then(std::function<void(RecordingHost&)> step) { steps.push_back(std::move(step)); }
+    // The frame shown at the last wait.
+    const std::vector<std::string>& last_frame() const { return frames.back(); }
+    bool ever_showed(const std::string& text) const {
+        for (const auto& f : frames)
+            if (shows(f, text)) return true;
+        return false;
+    }
+};
+
 class PromptsFixture : public ::testing::Test {
 protected:
-    platform::Headless host;
+    RecordingHost host;
 
     void SetUp() override {
         platform::set_host(&host);
@@ -53,6 +113,48 @@ protected:
     static uint8_t attr(uint8_t column, uint8_t row) {
         return screen::video.grid.at(column, row).attr;
     }
+    // A first menu titled Main with one option whose command lines are `lines`, opened and
+    // drawn as the program shows it; the option is current and its first line is the
+    // command being run.
+    script::MenuItem* open_option(const std::vector<std::string>& lines, uint8_t palette = 0) {
+        auto& r = script::records;
+        script::Menu* menu = r.new_menu();
+        menu->title = "Main";
+        menu->title_length = 4;
+        menu->palette = palette;
+        script::MenuItem* item = r.new_item();
+        item->text = "Run it";
+        item->text_length = 6;
+        item->number = 1;
+        script::CommandLine** link = &item->commands;
+        for (const auto& text : lines) {
+            script::CommandLine* c = r.new_command();
+            c->text = text;
+            *link = c;
+            link = &c->next;
+        }
+        menu->first_item = item;
+        menu->item_count = 1;
+        r.first_menu = menu;
+        script::loader.current_menu = menu;
+        script::loader.current_item = item;
+        if (screen::open_menu_window(menu)) {
+            screen::draw_menu_window(nullptr);
+            screen::move_highlight(item);
+        }
+        script::loader.current_command = item->commands;
+        return item;
+    }
+    // A function key slot with a command, so that the key gives JUMP.
+    static void define_function_key(uint8_t n) {
+        script::MenuItem* k = script::records.new_item();
+        k->text = "Key";
+        k->text_length = 3;
+        k->commands = script::records.new_command();
+        k->commands->text = "echo key";
+        script::records.key_table[n] = k;
+    }
+
     static void set_time(platform::Headless& h, uint8_t hour, uint8_t minute,
                          uint8_t weekday = 2, uint8_t day = 5, uint8_t month = 3) {
         h.time = platform::LocalTime{hour, minute, weekday, day, month};

@@ -1,0 +1,219 @@
+// The idle timer through the event wait, and the screen saver: its black screen, the key or
+// pointer change that ends it, and the menus rebuilt after it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "screen/background.h"
+#include "support/prompts_fixture.h"
+
+namespace {
+
+using corvalis_test::PromptsFixture;
+using corvalis_test::shows;
+
+class IdleTimer : public PromptsFixture {
+protected:
+    void SetUp() override {
+        PromptsFixture::SetUp();
+        set_time(host, 10, 0);
+    }
+    // Each wait with nothing queued moves the clock on by a minute.
+    void advance_minute() {
+        host.time.minute = uint8_t((host.time.minute + 1) % 60);
+        ++minute_changes;
+    }
+    int minute_changes = 0;
+};
+
+TEST_F(IdleTimer, OneMinuteTimerFiresAfterOneToTwoMinuteChanges) {
+    auto& s = script::settings;
+    s.timer_countdown = s.timer_reload = 2;
+    open_option({"echo"});
+    interaction::update_clock();  // the header's forced first update
+    host.type("x");               // the last action, within minute 0
+    for (int i = 0; i < 5; ++i) host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
+    interaction::wait_event();  // the key: KEY
+    EXPECT_EQ(interaction::events.state, interaction::KEY);
+    interaction::wait_event();
+    EXPECT_EQ(interaction::events.state, interaction::JUMP);
+    EXPECT_EQ(interaction::events.state_arg, 0);
+    EXPECT_GE(minute_changes, 1);
+    EXPECT_LE(minute_changes, 2);
+}
+
+TEST_F(IdleTimer, DoesNotFireWhileKeysArrive) {
+    auto& s = script::settings;
+    s.timer_countdown = s.timer_reload = 2;
+    open_option({"echo"});
+    interaction::update_clock();  // the header's forced first update
+    host.press(0x52);             // the last action, within minute 0
+    for (int i = 0; i < 10; ++i) {
+        host.then([this](corvalis_test::RecordingHost& h) {
+            advance_minute();
+            h.press(0x52);  // Ins: no state, but an action
+        });
+    }
+    host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
+    host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
+    host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
+    interaction::wait_event();
+    EXPECT_EQ(interaction::events.state, interaction::JUMP);
+    EXPECT_GE(minute_changes, 11);
+    EXPECT_LE(minute_changes, 12);
+}
+
+class Saver : public IdleTimer {
+protected:
+    script::Menu* second = nullptr;
+
+    // The first menu with a sub-menu open above it, both as the program shows them.
+    void open_two_menus() {
+        open_option({"%Tools"});
+        screen::draw_menu_window(script::loader.current_item);
+        second = script::records.new_menu();
+        second->title = "Tools";
+        second->title_length = 5;
+        second->column = 40;
+        second->row = 8;
+        script::MenuItem* a = script::records.new_item();
+        a->text = "Alpha";
+        a->text_length = 5;
+        a->number = 1;
+        a->commands = script::records.new_command();
+        a->commands->text = "echo alpha";
+        script::MenuItem* b = script::records.new_item();
+        b->text = "Beta";
+        b->text_length = 4;
+        b->number = 2;
+        b->commands = script::records.new_command();
+        b->commands->text = "echo beta";
+        a->next = b;
+        b->previous = a;
+        second->first_item = a;
+        second->item_count = 2;
+        script::records.first_menu->next = second;
+        ASSERT_EQ(screen::open_menu_window(second), 1);
+        screen::draw_menu_window(nullptr);
+        screen::move_highlight(b);
+    }
+    void run_out() {
+        auto& s = script::settings;
+        s.timer_reload = 2;
+        s.timer_countdown = 0;
+    }
+};
+
+TEST_F(Saver, BlackScreenWithTheMessageUntilAKey) {
+    open_two_menus();
+    run_out();
+    script::settings.saver_message = "Touch a key";
+    std::vector<std::string> during;
+    host.then([&](corvalis_test::RecordingHost& h) {
+        during = corvalis_test::grid_rows(screen::video.grid);
+        h.type("\r");
+    });
+    interaction::run_saver();
+    int text_rows = 0;
+    for (const auto& row : during) {
+        if (row.find("Touch a key") != std::string::npos) ++text_rows;
+        else EXPECT_EQ(row, std::string(80, ' '));
+    }
+    EXPECT_EQ(text_rows, 1);
+    // Enter ended the saver and did nothing else.
+    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    EXPECT_EQ(script::settings.timer_countdown, 2);
+    EXPECT_TRUE(host.keys.empty());
+}
+
+TEST_F(Saver, SameMenusOpenAfterwards) {
+    open_two_menus();
+    const auto before = corvalis_test::grid_rows(screen::video.grid);
+    run_out();
+    host.then_type("x");
+    interaction::run_saver();
+    EXPECT_EQ(screen::windows.level, 1);
+    EXPECT_EQ(script::loader.current_menu, second);
+    EXPECT_EQ(script::loader.current_item->text, "Beta");
+    const auto after = corvalis_test::grid_rows(screen::video.grid);
+    EXPECT_TRUE(shows(after, "Main"));
+    EXPECT_TRUE(shows(after, "Run it"));
+    EXPECT_EQ(interaction::clock.last_minute, 61);
+    // The sub-menu is left for the main loop to draw as the active window; its saved cells
+    // still hold the first menu beneath.
+    EXPECT_FALSE(screen::windows.levels[1].saved_cells.empty());
+}
+
+TEST_F(Saver, NoreturnGoesBackToTheFirstMenu) {
+    open_two_menus();
+    run_out();
+    script::settings.resume_position = false;
+    host.then_type("x");
+    interaction::run_saver();
+    EXPECT_EQ(screen::windows.level, 0);
+    EXPECT_EQ(script::loader.current_menu, script::records.first_menu);
+    EXPECT_TRUE(screen::windows.levels[1].saved_cells.empty());
+    EXPECT_FALSE(shows(corvalis_test::grid_rows(screen::video.grid), "Alpha"));
+}
+
+TEST_F(Saver, PointerMovementEndsIt) {
+    open_two_menus();
+    run_out();
+    host.then([](corvalis_test::RecordingHost& h) { h.mouse(12, 12); });
+    interaction::run_saver();
+    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    EXPECT_EQ(screen::windows.level, 1);
+}
+
+TEST_F(Saver, BlocksBetweenPassesAndMovesTheTextEachMinute) {
+    open_two_menus();
+    run_out();
+    script::settings.saver_message = "wandering";
+    std::vector<std::pair<size_t, size_t>> places;
+    auto record_place = [&places] {
+        const auto rows = corvalis_test::grid_rows(screen::video.grid);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const size_t c = rows[r].find("wandering");
+            if (c != std::string::npos) places.emplace_back(r, c);
+        }
+    };
+    for (int i = 0; i < 4; ++i)
+        host.then([&, this](corvalis_test::RecordingHost&) {
+            record_place();
+            advance_minute();
+        });
+    host.then([&](corvalis_test::RecordingHost& h) {
+        record_place();
+        h.type(" ");
+    });
+    const uint16_t ticks_before = interaction::clock.saver_ticks;
+    interaction::run_saver();
+    // One pass per wait: no busy loop.
+    EXPECT_EQ(host.idle_calls, 5);
+    EXPECT_EQ(interaction::clock.saver_ticks - ticks_before, 6);
+    ASSERT_EQ(places.size(), 5u);
+    std::set<std::pair<size_t, size_t>> distinct(places.begin(), places.end());
+    EXPECT_GT(distinct.size(), 1u);
+    for (auto [r, c] : places) {
+        EXPECT_LT(r, 24u);
+        EXPECT_LE(c + 9, 79u);
+    }
+}
+
+TEST_F(Saver, ClockRewrittenAtTheNextPoll) {
+    open_two_menus();
+    run_out();
+    host.then_type("x");
+    interaction::run_saver();
+    interaction::update_clock();
+    EXPECT_TRUE(shows(corvalis_test::grid_rows(screen::video.grid), "Tuesday, March 5, 10:00 am"));
+}
+
+TEST_F(Saver, WithoutATimerReturnsAtOnce) {
+    open_two_menus();
+    interaction::run_saver();
+    EXPECT_EQ(host.idle_calls, 0);
+    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+}
+
+}  // namespace
