@@ -75,6 +75,13 @@ uint8_t quick_select_char(uint8_t number) {
     return ch;
 }
 
+bool belongs_to(const script::Menu* menu, const script::MenuItem* item) {
+    if (!item) return false;
+    for (auto* line = menu->first_item; line; line = line->next)
+        if (line == item) return true;
+    return false;
+}
+
 }  // namespace
 
 int open_menu_window(script::Menu* menu) {
@@ -84,7 +91,7 @@ int open_menu_window(script::Menu* menu) {
         current_item() = top_item();
         return 0;
     }
-    if (w.level == 9) {
+    if (w.level != no_window && w.level >= 9) {  // a box above ten menus counts as full too
         refuse(34);
         current_item() = top_item();
         return 0;
@@ -227,9 +234,9 @@ void move_highlight(script::MenuItem* line) {
                                                        : script::palette_rows - 1];
     const uint8_t bar = uint8_t((p[5] << 4) | p[6]);
 
-    // Only the rows of lines inside the window are touched: a key slot's record is no line.
+    // Only lines of the shown menu are painted: a key slot's record, say, has no row here.
     auto paint = [&](const script::MenuItem* item, uint8_t attr) {
-        if (!item) return;
+        if (!belongs_to(menu, item)) return;
         const int row = g.top + item->number + 2;
         if (item->number == 0 || row >= g.bottom) return;
         for (int c = g.left + 1; c < g.right; ++c) set_attribute(uint8_t(c), uint8_t(row), attr);

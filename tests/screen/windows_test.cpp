@@ -4,6 +4,7 @@
 
 #include "interaction/events.h"
 #include "screen/background.h"
+#include "screen/text_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/settings.h"
@@ -325,7 +326,6 @@ TEST_F(MenuWindow, DrawingInactiveRemovesTheShadow) {
     screen::draw_backdrop();
     windows.shadow_active = true;
     screen::allocate_shadow_cells();
-    const auto plain = snapshot();
     auto* menu = add_menu_of(3);
     ASSERT_TRUE(screen::open_menu_window(menu));
     screen::draw_menu_window(nullptr);
@@ -334,7 +334,6 @@ TEST_F(MenuWindow, DrawingInactiveRemovesTheShadow) {
     deactivate();  // twice: still exactly the cells that were there
     EXPECT_EQ(attr_at(uint8_t(g().right + 1), uint8_t(g().top + 1)), 0x13);
     for (int c = 0; c < 80; ++c) EXPECT_EQ(attr_at(uint8_t(c), uint8_t(g().bottom + 1)), 0x13);
-    (void)plain;
 }
 
 TEST_F(MenuWindow, ShadowColourFromTheSetting) {
@@ -347,7 +346,6 @@ TEST_F(MenuWindow, ShadowColourFromTheSetting) {
 TEST_F(MenuWindow, EscapeClosesStateArgWindowsButNeverTheFirst) {
     std::vector<script::Menu*> menus;
     for (int i = 0; i < 5; ++i) menus.push_back(add_menu_of(2, "M", uint8_t(5 * i), 4));
-    const auto base = snapshot();
     std::vector<std::vector<platform::Cell>> under;
     for (int i = 0; i < 5; ++i) {
         if (i) deactivate();
@@ -367,7 +365,6 @@ TEST_F(MenuWindow, EscapeClosesStateArgWindowsButNeverTheFirst) {
     interaction::events.state = interaction::BACK;
     screen::close_windows();
     EXPECT_EQ(windows.level, 0);
-    (void)base;
 }
 
 TEST_F(MenuWindow, PaletteOfTheMenu) {
@@ -379,6 +376,39 @@ TEST_F(MenuWindow, PaletteOfTheMenu) {
     deactivate();
     EXPECT_EQ(attr_at(g().left, g().top), 0x01);
     EXPECT_EQ(attr_at(uint8_t(g().left + 1), uint8_t(g().top + 3)), 0x09);
+}
+
+TEST_F(MenuWindow, MonochromeMenu) {
+    start_screen("mono");
+    auto* menu = add_menu("M", {option("a"), option("b")}, 255, 255,
+                          script::settings.default_palette);  // row 8: {0,7,15,7,15,7,0}
+    ASSERT_TRUE(show(menu));
+    EXPECT_EQ(attr_at(g().left, g().top), 0x0F);
+    EXPECT_EQ(attr_at(uint8_t(g().left + 2), uint8_t(g().top + 1)), 0x0F);
+    EXPECT_EQ(attr_at(uint8_t(g().left + 1), uint8_t(g().top + 3)), 0x70);  // reverse bar
+    EXPECT_EQ(attr_at(uint8_t(g().left + 1), uint8_t(g().top + 4)), 0x07);
+    deactivate();
+    EXPECT_EQ(attr_at(g().left, g().top), 0x07);
+    EXPECT_EQ(attr_at(uint8_t(g().left + 1), uint8_t(g().top + 3)), 0x0F);
+}
+
+TEST_F(MenuWindow, HighlightIgnoresLinesOfOtherMenus) {
+    auto* menu = add_menu("M", {option("a"), divider(), option("b"), divider()});
+    auto* key = add_function_key(1, "Help");
+    key->number = 3;  // a label_end that would point at a divider's row
+    ASSERT_TRUE(show(menu));
+    const auto before = snapshot();
+    script::loader.current_item = key;
+    screen::move_highlight(menu->first_item);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(script::loader.current_item, menu->first_item);
+}
+
+TEST_F(MenuWindow, NoMenuAboveATextBoxOverTenMenus) {
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(screen::open_menu_window(add_menu_of(2)), 1);
+    ASSERT_TRUE(screen::open_text_box({"prompt"}, 255, 255, 0));
+    EXPECT_EQ(screen::open_menu_window(add_menu_of(2)), 0);
+    EXPECT_EQ(windows.level, 10);
 }
 
 TEST_F(MenuWindow, TallerScreenTakesTallerMenus) {
