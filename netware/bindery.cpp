@@ -1,15 +1,27 @@
-// The bindery build's client. Until the host's accounts are asked, every operation fails, so
-// user-name and group tests answer false and negated tests hold.
+// The bindery build's client: both questions are answered by the host's own accounts, and
+// there is no directory to set up or release.
+#include "netware/identity.h"
 #include "netware/netware.h"
 
 namespace netware {
 
-int user_matches(std::string&) { return 0; }
-int is_group_member(std::string&) { return 0; }
-int client_init() { return 1; }
+int user_matches(std::string& argument) {
+    NameArgument split = split_argument(argument);
+    return host_user_matches(split);
+}
+
+int is_group_member(std::string& argument) {
+    NameArgument split = split_argument(argument);
+    ConnectionHandle connection = 0;
+    if (choose_connection(split, connection) != 0) return 0;
+    // The group goes to the server exactly as written.
+    return host_group_member(connection, split.name);
+}
+
 void start_directory_services() {}
 void stop_directory_services() {}
 uint16_t directory_state() { return 0; }
+// Nothing to end on the host.
 void logout_workstation() {}
 bool has_directory_services() { return false; }
 

@@ -1,16 +1,367 @@
-// The directory-services build's client. Until the host's accounts are asked, every operation fails, so
-// user-name and group tests answer false and negated tests hold.
+// The directory-services build's client: start-up obtains a conversion into UTF-8, an LDAP
+// session and a request buffer; the group question is then an LDAP Compare of the user's
+// own groupMembership, and falls back to the host's groups (with the name cut down to a
+// bindery name) when the directory could not be set up. The user-name question is always
+// the host's. Each question asks afresh.
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "netware/directory_client.h"
+#include "netware/identity.h"
 #include "netware/netware.h"
+
+#ifdef CORVALIS_HAVE_LDAP
+#include <ldap.h>
+#endif
 
 namespace netware {
 
-int user_matches(std::string&) { return 0; }
-int is_group_member(std::string&) { return 0; }
-int client_init() { return 1; }
-void start_directory_services() {}
-void stop_directory_services() {}
-uint16_t directory_state() { return 0; }
-void logout_workstation() {}
+DirectoryServices directory;
+
+namespace {
+
+// The client's own resources behind the handles it gives out.
+struct Client {
+    iconv_t to_utf8 = iconv_t(-1);
+#ifdef CORVALIS_HAVE_LDAP
+    LDAP* session = nullptr;
+#endif
+} client;
+
+constexpr int32_t SESSION_CONTEXT = 0;
+
+// Length of the valid UTF-8 sequence at text[i] (1 for ASCII), 0 when the byte stands alone.
+size_t utf8_length(std::string_view text, size_t i) {
+    const auto b0 = uint8_t(text[i]);
+    if (b0 < 0x80) return 1;
+    size_t n;
+    char32_t u;
+    if (b0 >= 0xC2 && b0 <= 0xDF) { n = 2; u = b0 & 0x1F; }
+    else if (b0 >= 0xE0 && b0 <= 0xEF) { n = 3; u = b0 & 0x0F; }
+    else if (b0 >= 0xF0 && b0 <= 0xF4) { n = 4; u = b0 & 0x07; }
+    else return 0;
+    if (i + n > text.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const auto b = uint8_t(text[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        u = (u << 6) | (b & 0x3F);
+    }
+    if ((n == 3 && u < 0x800) || (n == 4 && (u < 0x10000 || u > 0x10FFFF)) ||
+        (u >= 0xD800 && u <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+int directory_group_member(const std::string& group) {
+    const int32_t context = directory.context;
+    RequestBuffer* buffer = directory.request_buffer;
+    std::string own_name;
+    if (own_directory_name(context, own_name) != 0) return 0;
+    if (init_request_buffer(context, DSV_COMPARE, buffer) != 0) return 0;
+    if (put_attribute_name(context, buffer, GROUP_MEMBERSHIP) != 0) return 0;
+    if (put_attribute_value(context, buffer, SYN_DIST_NAME, group) != 0) return 0;
+    uint8_t matched = 0;
+    if (compare_attribute(context, own_name, buffer, matched) != 0) return 0;
+    return matched == 1 ? 1 : 0;
+}
+
+bool fits(const RequestBuffer& buffer, size_t attribute, size_t value) {
+    return attribute + value <= buffer.size;
+}
+
+}  // namespace
+
+// The questions.
+
+int user_matches(std::string& argument) {
+    NameArgument split = split_argument(argument);
+    if (!(directory.state & DS_CLIENT)) return 0;
+    return host_user_matches(split);
+}
+
+int is_group_member(std::string& argument) {
+    if (directory.state == 0) return 0;
+    NameArgument split = split_argument(argument);
+    if (directory.state == DS_READY && !split.server_named) return directory_group_member(split.name);
+
+    // The host's groups: a directory name is cut down to a bindery name unless a server
+    // was named, where the group goes as written.
+    ConnectionHandle connection = 0;
+    if (choose_connection(split, connection) != 0) return 0;
+    const std::string group = split.server_named ? split.name : reduce_to_bindery_name(split.name);
+    return host_group_member(connection, group);
+}
+
+// Start and end.
+
+void start_directory_services() {
+    reset_directory_services();  // a second start releases what the first obtained
+    if (client_init() != 0) return;
+    directory.state |= DS_CLIENT;
+    LocaleInfo locale;
+    locale_info(locale);
+    if (load_unicode_tables(locale.country_code, locale.code_page) != 0) return;
+    directory.state |= DS_TABLES;
+    directory.context = create_context();
+    if (directory.context < 0) return;
+    directory.state |= DS_CONTEXT;
+    if (alloc_request_buffer(REQUEST_BUFFER_SIZE, directory.request_buffer) != 0) return;
+    directory.state |= DS_BUFFER;
+}
+
+// Safe to run again: each resource is forgotten once released.
+void stop_directory_services() {
+    if ((directory.state & DS_BUFFER) && directory.request_buffer) {
+        free_request_buffer(directory.request_buffer);
+        directory.request_buffer = nullptr;
+    }
+    if ((directory.state & DS_CONTEXT) && directory.context >= 0) {
+        free_context(directory.context);
+        directory.context = -1;
+    }
+    if (directory.state & DS_TABLES) free_unicode_tables();
+}
+
+void reset_directory_services() {
+    stop_directory_services();
+    directory = DirectoryServices{};
+}
+
+uint16_t directory_state() { return directory.state; }
+
 bool has_directory_services() { return true; }
+
+// Conversion.
+
+void locale_info(LocaleInfo& info) {
+    info.country_code = 0;  // not used on Linux
+    info.code_page = 437;
+}
+
+int load_unicode_tables(int, int code_page) {
+    if (client.to_utf8 != iconv_t(-1)) return 0;
+    const std::string from = "CP" + std::to_string(code_page);
+    client.to_utf8 = iconv_open("UTF-8", from.c_str());
+    return client.to_utf8 == iconv_t(-1) ? 1 : 0;
+}
+
+void free_unicode_tables() {
+    if (client.to_utf8 == iconv_t(-1)) return;
+    iconv_close(client.to_utf8);
+    client.to_utf8 = iconv_t(-1);
+}
+
+std::optional<std::string> to_directory_text(std::string_view text) {
+    if (client.to_utf8 == iconv_t(-1)) return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = utf8_length(text, i);
+        if (n > 0) {
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        }
+        char in_byte = text[i];
+        char* in = &in_byte;
+        size_t in_left = 1;
+        char converted[8];
+        char* out_ptr = converted;
+        size_t out_left = sizeof converted;
+        iconv(client.to_utf8, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(client.to_utf8, &in, &in_left, &out_ptr, &out_left) == size_t(-1)) return std::nullopt;
+        out.append(converted, size_t(out_ptr - converted));
+        ++i;
+    }
+    return out;
+}
+
+// The request buffer.
+
+int alloc_request_buffer(size_t size, RequestBuffer*& buffer) {
+    auto* made = new RequestBuffer;
+    made->size = size;
+    buffer = made;
+    return 0;
+}
+
+void free_request_buffer(RequestBuffer* buffer) { delete buffer; }
+
+int init_request_buffer(int32_t context, int operation, RequestBuffer* buffer) {
+    if (context != SESSION_CONTEXT || !buffer || operation != DSV_COMPARE) return 1;
+    buffer->operation = operation;
+    buffer->attribute.clear();
+    buffer->value.clear();
+    return 0;
+}
+
+int put_attribute_name(int32_t context, RequestBuffer* buffer, std::string_view name) {
+    if (context != SESSION_CONTEXT || !buffer || buffer->operation == 0) return 1;
+    // The directory's names for the attributes the program asks about.
+    std::string ldap_name;
+    if (same_name(name, GROUP_MEMBERSHIP)) ldap_name = "groupMembership";
+    else return 1;
+    if (!fits(*buffer, ldap_name.size(), buffer->value.size())) return 1;
+    buffer->attribute = ldap_name;
+    return 0;
+}
+
+#ifdef CORVALIS_HAVE_LDAP
+
+namespace {
+
+LDAP* session_of(int32_t context) {
+    return context == SESSION_CONTEXT ? client.session : nullptr;
+}
+
+// Any SASL prompt is left unanswered: the program asks the user nothing.
+int no_interaction(LDAP*, unsigned, void*, void*) { return LDAP_SUCCESS; }
+
+bool starts_with_ldapi(const char* uri) {
+    return uri && std::strlen(uri) >= 8 && same_name(std::string_view(uri, 8), "ldapi://");
+}
+
+// The configuration may leave the waits open; the menu must not hang at start-up on a
+// directory that never answers.
+void limit_waits(LDAP* ld) {
+    for (const int option : {LDAP_OPT_NETWORK_TIMEOUT, LDAP_OPT_TIMEOUT}) {
+        timeval* configured = nullptr;
+        if (ldap_get_option(ld, option, &configured) == LDAP_OPT_SUCCESS && configured) {
+            ldap_memfree(configured);
+            continue;
+        }
+        timeval limit{10, 0};
+        ldap_set_option(ld, option, &limit);
+    }
+}
+
+int bind_session(LDAP* ld) {
+    char* uri = nullptr;
+    ldap_get_option(ld, LDAP_OPT_URI, &uri);
+    const bool local = starts_with_ldapi(uri);
+    ldap_memfree(uri);
+    std::string mechanism = "EXTERNAL";
+    if (!local) {
+        char* configured = nullptr;
+        ldap_get_option(ld, LDAP_OPT_X_SASL_MECH, &configured);
+        mechanism = configured ? configured : "";
+        ldap_memfree(configured);
+    }
+    berval empty{0, const_cast<char*>("")};
+    if (mechanism.empty())
+        return ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &empty, nullptr, nullptr, nullptr);
+    if (same_name(mechanism, "EXTERNAL"))
+        return ldap_sasl_bind_s(ld, nullptr, "EXTERNAL", &empty, nullptr, nullptr, nullptr);
+    return ldap_sasl_interactive_bind_s(ld, nullptr, mechanism.c_str(), nullptr, nullptr,
+                                        LDAP_SASL_QUIET, no_interaction, nullptr);
+}
+
+int32_t failure_code(int rc) { return rc < 0 ? rc : -(rc == 0 ? 1 : rc); }
+
+int compare(LDAP* ld, const std::string& dn, const char* attribute, const std::string& value) {
+    berval bv{value.size(), const_cast<char*>(value.data())};
+    return ldap_compare_ext_s(ld, dn.c_str(), attribute, &bv, nullptr, nullptr);
+}
+
+}  // namespace
+
+int32_t create_context() {
+    if (client.session) return failure_code(LDAP_LOCAL_ERROR);  // one session per client
+    LDAP* ld = nullptr;
+    int rc = ldap_initialize(&ld, nullptr);  // the URI of the client configuration
+    if (rc != LDAP_SUCCESS || !ld) return failure_code(rc);
+    const int version = LDAP_VERSION3;
+    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    limit_waits(ld);
+    rc = bind_session(ld);
+    if (rc != LDAP_SUCCESS) {
+        ldap_unbind_ext_s(ld, nullptr, nullptr);
+        return failure_code(rc);
+    }
+    client.session = ld;
+    return SESSION_CONTEXT;
+}
+
+void free_context(int32_t context) {
+    LDAP* ld = session_of(context);
+    if (!ld) return;
+    ldap_unbind_ext_s(ld, nullptr, nullptr);
+    client.session = nullptr;
+}
+
+int own_directory_name(int32_t context, std::string& name) {
+    LDAP* ld = session_of(context);
+    if (!ld) return 1;
+    berval* authzid = nullptr;
+    const int rc = ldap_whoami_s(ld, &authzid, nullptr, nullptr);
+    if (rc != LDAP_SUCCESS) {
+        if (authzid) ber_bvfree(authzid);
+        return rc;
+    }
+    const std::string_view answer =
+        authzid && authzid->bv_val ? std::string_view(authzid->bv_val, authzid->bv_len) : std::string_view();
+    const auto own = own_name_from_authzid(answer);
+    if (authzid) ber_bvfree(authzid);
+    if (!own) return 1;
+    name = *own;
+    return 0;
+}
+
+int put_attribute_value(int32_t context, RequestBuffer* buffer, uint32_t syntax, std::string_view value) {
+    LDAP* ld = session_of(context);
+    if (!ld || !buffer || buffer->operation == 0 || syntax != SYN_DIST_NAME) return 1;
+    const auto text = to_directory_text(value);
+    if (!text) return 1;
+    char* base = nullptr;
+    ldap_get_option(ld, LDAP_OPT_DEFBASE, &base);
+    const std::string name_context = base ? base : "";
+    ldap_memfree(base);
+    const auto dn = dotted_name_to_dn(*text, name_context);
+    if (!dn || !fits(*buffer, buffer->attribute.size(), dn->size())) return 1;
+    buffer->value = *dn;
+    return 0;
+}
+
+int compare_attribute(int32_t context, std::string_view object_name, RequestBuffer* buffer,
+                      uint8_t& matched) {
+    LDAP* ld = session_of(context);
+    if (!ld || !buffer || buffer->operation != DSV_COMPARE || buffer->attribute.empty() ||
+        buffer->value.empty() || object_name.empty())
+        return 1;
+    // Nobody is authenticated: there is no object whose memberships could be compared.
+    if (same_name(object_name, PUBLIC_NAME)) return 1;
+    const std::string dn(object_name);
+    int rc = compare(ld, dn, buffer->attribute.c_str(), buffer->value);
+    if ((rc == LDAP_UNDEFINED_TYPE || rc == LDAP_NO_SUCH_ATTRIBUTE) && buffer->attribute == "groupMembership")
+        rc = compare(ld, dn, "memberOf", buffer->value);
+    if (rc == LDAP_COMPARE_TRUE) {
+        matched = 1;
+        return 0;
+    }
+    if (rc == LDAP_COMPARE_FALSE) {
+        matched = 0;
+        return 0;
+    }
+    return rc == 0 ? 1 : rc;
+}
+
+void logout_workstation() {
+    // Unbinding ends the directory login; the handle stays but no longer reaches a session.
+    if (!client.session) return;
+    ldap_unbind_ext_s(client.session, nullptr, nullptr);
+    client.session = nullptr;
+}
+
+#else  // built without libldap: no directory ever answers
+
+int32_t create_context() { return -1; }
+void free_context(int32_t) {}
+int own_directory_name(int32_t, std::string&) { return 1; }
+int put_attribute_value(int32_t, RequestBuffer*, uint32_t, std::string_view) { return 1; }
+int compare_attribute(int32_t, std::string_view, RequestBuffer*, uint8_t&) { return 1; }
+void logout_workstation() {}
+
+#endif
 
 }  // namespace netware

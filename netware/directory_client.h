@@ -1,0 +1,84 @@
+// The directory-services build's client on Linux: an LDAP session made from the system's own
+// LDAP client configuration (ldap.conf, LDAPURI, LDAPBASE, LDAPCONF belong to the LDAP
+// client, not to this program), the conversion of the program's texts into the directory's
+// UTF-8, and the Compare of a user's own group memberships. Also the record of what start-up
+// obtained, which the group question reads and the end of the program releases.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace netware {
+
+// Bits of `directory.state`, set in this order while each step succeeds.
+inline constexpr uint16_t DS_CLIENT = 1;
+inline constexpr uint16_t DS_TABLES = 2;
+inline constexpr uint16_t DS_CONTEXT = 4;
+inline constexpr uint16_t DS_BUFFER = 8;
+inline constexpr uint16_t DS_READY = DS_CLIENT | DS_TABLES | DS_CONTEXT | DS_BUFFER;
+
+inline constexpr size_t REQUEST_BUFFER_SIZE = 4096;
+inline constexpr int DSV_COMPARE = 4;
+inline constexpr uint32_t SYN_DIST_NAME = 1;
+inline constexpr std::string_view GROUP_MEMBERSHIP = "Group Membership";
+
+// A request being put together: the operation, then an attribute and a value, all within
+// the buffer's room.
+struct RequestBuffer {
+    size_t size = 0;
+    int operation = 0;       // 0 until initialised
+    std::string attribute;   // its LDAP name
+    std::string value;       // a distinguished name in UTF-8
+};
+
+struct LocaleInfo {
+    int country_code = 0;
+    int code_page = 0;
+};
+
+// What start-up obtained.
+struct DirectoryServices {
+    uint16_t state = 0;
+    int32_t context = -1;
+    RequestBuffer* request_buffer = nullptr;
+};
+extern DirectoryServices directory;
+
+// Releases what start-up obtained and forgets it (state 0), for a fresh start.
+void reset_directory_services();
+
+// The program's texts keep bytes that are not UTF-8 as code page 437 characters.
+void locale_info(LocaleInfo& info);
+int load_unicode_tables(int country_code, int code_page);
+void free_unicode_tables();
+// A text of the program in the directory's UTF-8: valid UTF-8 sequences stay, every other
+// byte is converted from the code page. Needs the tables.
+std::optional<std::string> to_directory_text(std::string_view text);
+
+// The LDAP session, bound with SASL EXTERNAL on an ldapi:// URI, otherwise with the SASL
+// mechanism the client configuration names, or anonymously when it names none. 0 or more is
+// a context; negative when no directory answers or the bind fails.
+int32_t create_context();
+void free_context(int32_t context);
+
+int alloc_request_buffer(size_t size, RequestBuffer*& buffer);
+void free_request_buffer(RequestBuffer* buffer);
+
+// The distinguished name the session is authenticated as ("Who am I?"); "[Public]" when it
+// is anonymous.
+int own_directory_name(int32_t context, std::string& name);
+int init_request_buffer(int32_t context, int operation, RequestBuffer* buffer);
+int put_attribute_name(int32_t context, RequestBuffer* buffer, std::string_view name);
+// A distinguished name (syntax 1) written as scripts write directory names, resolved against
+// the session's base (the current name context).
+int put_attribute_value(int32_t context, RequestBuffer* buffer, uint32_t syntax,
+                        std::string_view value);
+// An LDAP Compare on `object_name`; `matched` is 1 when its attribute holds the value. Where
+// the directory does not know groupMembership (or the entry has none), memberOf is asked.
+int compare_attribute(int32_t context, std::string_view object_name, RequestBuffer* buffer,
+                      uint8_t& matched);
+
+}  // namespace netware
