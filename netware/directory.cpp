@@ -11,6 +11,7 @@
 #include "netware/directory_client.h"
 #include "netware/identity.h"
 #include "netware/netware.h"
+#include "platform/platform.h"
 
 #ifdef CORVALIS_HAVE_LDAP
 #include <ldap.h>
@@ -104,6 +105,8 @@ void start_directory_services() {
     locale_info(locale);
     if (load_unicode_tables(locale.country_code, locale.code_page) != 0) return;
     directory.state |= DS_TABLES;
+    // A directory that goes away mid-run must make its questions fail, not end the program.
+    platform::ignore_broken_pipe();
     directory.context = create_context();
     if (directory.context < 0) return;
     directory.state |= DS_CONTEXT;

@@ -140,6 +140,7 @@ Platform& real_host();
 void discard_standard_output();  // standard output to /dev/null
 void ignore_break_signals();     // SIGINT, SIGQUIT, SIGTSTP ignored
 void disable_core_dumps();       // no core file can hold a typed password
+void ignore_broken_pipe();       // SIGPIPE ignored: a peer that went away is an error to report
 
 // The environment of the process as NAME=value entries, in order.
 std::vector<std::string> environment_block();

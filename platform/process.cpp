@@ -44,6 +44,8 @@ void ignore_break_signals() {
 
 void disable_core_dumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
 
+void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
+
 std::vector<std::string> environment_block() {
     std::vector<std::string> block;
     for (char** e = environ; e && *e; ++e) block.emplace_back(*e);
