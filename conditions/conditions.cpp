@@ -1,11 +1,119 @@
-// (Being built.)
+// Conditional sections: the four tests on a substituted directive or command, the skip of a
+// failing section (at load time through the script file, at run time along the option's
+// command list), and the existence test. There is no stack of open sections: a skip counts
+// nested openers forward to its own "#else" or "#endif".
 #include "conditions/conditions.h"
 
-namespace conditions {
+#include <string>
 
-bool evaluate_condition(Test, std::string_view, Moment) { return true; }
-void skip_section(script::ScriptFile&) {}
-void skip_commands() {}
-bool path_exists(std::string_view) { return false; }
+#include "app/fatal.h"
+#include "netware/netware.h"
+#include "platform/platform.h"
+#include "script/fields.h"
+#include "script/reader.h"
+#include "script/records.h"
+
+namespace conditions {
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+size_t skip_blanks(std::string_view text, size_t pos) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    return pos;
+}
+
+bool compare(std::string_view operand, Moment moment) {
+    const size_t op = operand.find_first_of("!=");
+    if (op == std::string_view::npos) {
+        // A single value: an unresolved reference still begins with '%'.
+        if (operand.empty()) return moment == Moment::LOAD;
+        return operand[0] != '%';
+    }
+    std::string_view left = operand.substr(0, op);
+    while (!left.empty() && left.back() == ' ') left.remove_suffix(1);
+    size_t right_at = op + 1;
+    const bool differ = operand[op] == '!';
+    if (differ) {
+        if (right_at >= operand.size() || operand[right_at] != '=') app::fatal_error(2);
+        ++right_at;
+    } else if (right_at < operand.size() && operand[right_at] == '=') {
+        ++right_at;
+    }
+    const std::string_view right = operand.substr(skip_blanks(operand, right_at));
+    return same_letters(left, right) != differ;
+}
+
+// Whether the line opens a section, for the depth of a skip.
+bool opens_section(std::string_view line) {
+    return script::match_keyword(line, "#if ") || script::match_keyword(line, "#if_member") ||
+           script::match_keyword(line, "#if_username") || script::match_keyword(line, "#if_exist");
+}
+
+// One line of a skip: true when it ends the skip.
+bool ends_skip(std::string_view line, uint8_t& depth) {
+    if (script::match_keyword(line, "#endif")) {
+        if (depth == 0) return true;
+        --depth;
+    }
+    if (depth == 0 && script::match_keyword(line, "#else")) return true;
+    if (opens_section(line)) ++depth;
+    return false;
+}
+
+}  // namespace
+
+bool evaluate_condition(Test test, std::string_view text, Moment moment) {
+    std::string_view operand = text.substr(script::skip_word(text));
+    if (test == Test::COMPARE) return compare(operand, moment);
+    bool negated = false;
+    if (!operand.empty() && operand[0] == '!') {
+        negated = true;
+        operand.remove_prefix(1);
+    }
+    bool holds = false;
+    std::string argument(operand);
+    switch (test) {
+        case Test::MEMBER: holds = netware::is_group_member(argument) == 1; break;
+        case Test::USERNAME: holds = netware::user_matches(argument) == 1; break;
+        case Test::EXIST: holds = path_exists(operand); break;
+        case Test::COMPARE: break;
+    }
+    return holds != negated;
+}
+
+void skip_section(script::ScriptFile& file) {
+    uint8_t depth = 0;
+    std::string line;
+    line.reserve(script::line_room + 1);
+    for (;;) {
+        script::read_script_line(file, line);
+        // The end of this file ends the skip; an including file reads on.
+        if (script::at_end(line)) return;
+        if (ends_skip(line, depth)) return;
+    }
+}
+
+void skip_commands() {
+    auto& loader = script::loader;
+    uint8_t depth = 0;
+    script::CommandLine* line = loader.current_command ? loader.current_command->next : nullptr;
+    for (; line; line = line->next) {
+        if (ends_skip(line->text, depth)) {
+            loader.current_command = line;
+            return;
+        }
+    }
+    loader.current_command = nullptr;
+}
+
+bool path_exists(std::string_view path) { return platform::path_exists(std::string(path)); }
 
 }  // namespace conditions

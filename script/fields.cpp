@@ -1,14 +1,77 @@
-// (Being built.)
+// Field parsing on cleaned script lines: keywords, words, '=' values, ',' fields, numbers,
+// palette numbers and colour attributes. Nothing here changes the text it reads; a position
+// past the end is taken as the end.
 #include "script/fields.h"
 
-namespace script {
+#include "app/fatal.h"
+#include "screen/video.h"
 
-bool match_keyword(std::string_view, std::string_view) { return false; }
-size_t skip_word(std::string_view text, size_t) { return text.size(); }
-size_t value_after_equals(std::string_view text, size_t) { return text.size(); }
-size_t next_field(std::string_view text, size_t) { return text.size(); }
-uint8_t parse_number(std::string_view, size_t, uint8_t d) { return d; }
-uint8_t parse_palette_number(std::string_view, size_t, uint8_t d) { return d; }
-uint8_t parse_color(std::string_view, size_t, uint8_t d) { return d; }
+namespace script {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+size_t clamp(std::string_view text, size_t pos) { return pos < text.size() ? pos : text.size(); }
+
+size_t skip_blanks(std::string_view text, size_t pos) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    return pos;
+}
+
+size_t after_char(std::string_view text, size_t pos, char c) {
+    const size_t at = text.find(c, clamp(text, pos));
+    if (at == std::string_view::npos) return text.size();
+    return skip_blanks(text, at + 1);
+}
+
+}  // namespace
+
+bool match_keyword(std::string_view text, std::string_view keyword) {
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        // Past the end of the text stands its terminator, which bit 5 turns into a blank.
+        const auto t = i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+        const auto k = static_cast<unsigned char>(keyword[i]);
+        if ((t | 0x20u) != (k | 0x20u)) return false;
+    }
+    return true;
+}
+
+size_t skip_word(std::string_view text, size_t pos) {
+    pos = clamp(text, pos);
+    while (pos < text.size() && text[pos] != ' ') ++pos;
+    return skip_blanks(text, pos);
+}
+
+size_t value_after_equals(std::string_view text, size_t pos) { return after_char(text, pos, '='); }
+
+size_t next_field(std::string_view text, size_t pos) { return after_char(text, pos, ','); }
+
+uint8_t parse_number(std::string_view text, size_t pos, uint8_t default_value) {
+    pos = clamp(text, pos);
+    while (pos < text.size() && !is_digit(text[pos])) {
+        if (text[pos] == ',') return default_value;
+        ++pos;
+    }
+    if (pos == text.size()) return default_value;
+    unsigned value = 0;
+    // Only the last three digits count, so a long run cannot overflow.
+    for (; pos < text.size() && is_digit(text[pos]); ++pos)
+        value = (value * 10 + unsigned(text[pos] - '0')) % 1000;
+    if (value > 255) app::fatal_error(3);
+    return uint8_t(value);
+}
+
+uint8_t parse_palette_number(std::string_view text, size_t pos, uint8_t default_value) {
+    if (!screen::video.color_mode) return default_value;
+    const uint8_t n = parse_number(text, pos, default_value);
+    return n < 10 ? n : default_value;
+}
+
+uint8_t parse_color(std::string_view text, size_t pos, uint8_t default_value) {
+    if (!screen::video.color_mode) return default_value;
+    const uint8_t high = parse_number(text, pos, uint8_t(default_value >> 4));
+    const uint8_t low = parse_number(text, next_field(text, pos), uint8_t(default_value & 0x0F));
+    return uint8_t((high << 4) | low);
+}
 
 }  // namespace script

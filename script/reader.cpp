@@ -1,16 +1,282 @@
-// (Being built.)
+// The script reader: the physical and logical reading of script lines, the three line
+// handlers that build the records, the loading of the main script and its files, and the
+// lookup of a menu by its label. Texts are stored as the bytes they came in; only their
+// lengths are counted in decoded characters, as drawing counts them.
 #include "script/reader.h"
+
+#include <filesystem>
+#include <new>
+
+#include "app/fatal.h"
+#include "app/messages.h"
+#include "platform/text.h"
+#include "screen/text_box.h"
+#include "script/directives.h"
+#include "script/fields.h"
+#include "script/settings.h"
 
 namespace script {
 
-struct ScriptFile { int unused = 0; };
-void read_script_line(ScriptFile&, std::string& line) { line.assign(1, end_mark); }
+namespace {
+
+constexpr size_t main_name_room = 80;  // ".mnu" and the terminator fill the 85-byte buffer
+constexpr int ctrl_z = 0x1A;
+constexpr int end_byte = 0xFF;
+constexpr uint8_t most_items = 255;  // item_count and number are 8 bits
+
+uint8_t decoded_length(std::string_view text) {
+    const size_t n = platform::decoded_length(text);
+    return n > 255 ? 255 : uint8_t(n);
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = uint8_t(x + 32);
+        if (y >= 'A' && y <= 'Z') y = uint8_t(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ScriptFile::~ScriptFile() {
+    if (handle) std::fclose(handle);
+}
+
+bool ScriptFile::open(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    handle = std::fopen(name.c_str(), "rb");
+    if (!handle) return false;
+    // The file's own buffer is the one read buffer; the stream keeps none of its own.
+    std::setvbuf(handle, nullptr, _IONBF, 0);
+    buffer = std::make_unique<char[]>(read_buffer_size);
+    filled = next = 0;
+    finished = false;
+    // A directory opens but cannot be read: it is not a script file.
+    filled = std::fread(buffer.get(), 1, read_buffer_size, handle);
+    if (filled == 0 && std::ferror(handle)) {
+        std::fclose(handle);
+        handle = nullptr;
+        buffer.reset();
+        return false;
+    }
+    return true;
+}
+
+int ScriptFile::refill() {
+    if (!handle || std::feof(handle) || std::ferror(handle)) return -1;
+    filled = std::fread(buffer.get(), 1, read_buffer_size, handle);
+    next = 0;
+    if (filled == 0) return -1;
+    return static_cast<unsigned char>(buffer[next++]);
+}
+
 bool at_end(const std::string& line) { return !line.empty() && line[0] == end_mark; }
-void add_menu(std::string_view) {}
-void add_item(std::string_view) {}
-void add_command(std::string_view) {}
-void load_script_file(const std::string&, bool) {}
-void load_main_script(const char*) {}
-Menu* find_menu(const CommandLine*) { return nullptr; }
+
+void read_script_line(ScriptFile& file, std::string& line) {
+    line.clear();
+    if (file.finished) {
+        line.assign(1, end_mark);
+        return;
+    }
+    bool started = false;   // a byte of this line other than a carriage return was read
+    bool quoted = false;
+    bool dropping = false;  // the rest of the line is a comment (or follows a NUL byte)
+    for (;;) {
+        int c = file.get();
+        if (c == '\r') continue;
+        if (c < 0 || c == ctrl_z || (c == end_byte && !started)) {
+            file.finished = true;
+            if (!started) {
+                line.assign(1, end_mark);
+                return;
+            }
+            break;
+        }
+        if (c == '\n' || c == end_byte) break;
+        started = true;
+        if (dropping) continue;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted && settings.comments) {
+            dropping = true;
+            continue;
+        } else if (c == 0) {
+            // A NUL ends the useful line, as it ends a text; what follows up to the line
+            // end is read and dropped.
+            dropping = true;
+            continue;
+        } else if (c == '\t') {
+            c = ' ';
+        }
+        if (c == ' ' && line.size() == 1 && line[0] == ' ') continue;
+        if (line.size() < line_room) line.push_back(char(c));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    ++loader.line_number;
+    loader.line_length = uint8_t(line.size());
+}
+
+void add_menu(std::string_view line) {
+    loader.language_mode = false;
+    const size_t v = next_field(line, 1);
+    const std::string_view title =
+        v < line.size() ? line.substr(1, v - 2) : line.substr(1);
+    Menu* menu = records.new_menu();
+    menu->title.assign(title);
+    menu->title_length = decoded_length(title);
+    if (!records.first_menu) {
+        records.first_menu = menu;
+    } else {
+        Menu* last = loader.current_menu ? loader.current_menu : records.first_menu;
+        while (last->next) last = last->next;
+        last->next = menu;
+    }
+    loader.current_menu = menu;
+    loader.current_item = nullptr;
+    loader.current_command = nullptr;
+    loader.current_box = nullptr;
+    loader.menu_tail = nullptr;
+    menu->column = parse_number(line, v, settings.default_column);
+    const size_t row_field = next_field(line, v);
+    menu->row = parse_number(line, row_field, settings.default_row);
+    menu->palette = parse_palette_number(line, next_field(line, row_field), settings.default_palette);
+}
+
+void add_item(std::string_view line) {
+    loader.language_mode = false;
+    if (!records.first_menu) app::fatal_error(4);
+    Menu* menu = loader.current_menu;
+    if (menu->item_count == most_items) app::fatal_error(4);
+    MenuItem* item = records.new_item();
+    item->text.assign(line);
+    item->text_length = decoded_length(line);
+    // After a block directive the item still joins the menu of the last heading.
+    item->previous = loader.menu_tail;
+    if (loader.menu_tail)
+        loader.menu_tail->next = item;
+    else
+        menu->first_item = item;
+    loader.menu_tail = item;
+    loader.current_item = item;
+    loader.current_command = nullptr;
+    loader.current_box = nullptr;
+    item->number = ++menu->item_count;
+}
+
+void add_command(std::string_view line) {
+    const std::string_view text = line.substr(1);
+    if (loader.language_mode) {
+        ++loader.language_index;
+        if (loader.language_index >= app::message_count) app::fatal_error(3);
+        app::replace_message(loader.language_index, std::string(text));
+        return;
+    }
+    if (!loader.current_item && !loader.current_box) app::fatal_error(4);
+    CommandLine* command = records.new_command();
+    command->text.assign(text);
+    if (loader.current_command)
+        loader.current_command->next = command;
+    else if (loader.current_box)
+        loader.current_box->lines = command;
+    else
+        loader.current_item->commands = command;
+    loader.current_command = command;
+}
+
+bool open_script_file(ScriptFile& file, std::string& name) {
+    if (file.open(name)) return true;
+    std::string with_extension = name + ".mnu";
+    if (!file.open(with_extension)) return false;
+    name = std::move(with_extension);
+    return true;
+}
+
+void read_script_body(ScriptFile& file) {
+    std::string line;
+    line.reserve(line_room + 1);
+    for (;;) {
+        read_script_line(file, line);
+        if (at_end(line)) return;
+        if (line.empty()) continue;
+        switch (line[0]) {
+            case ' ': add_command(line); break;
+            case '#': run_directive(line, file); break;
+            case '%': add_menu(line); break;
+            default: add_item(line); break;
+        }
+    }
+}
+
+std::string resolved_path(const std::string& name) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical(name, error);
+    if (error) return name;
+    return path.string();
+}
+
+void load_script_file(const std::string& name, bool must_exist) {
+    std::string opened = name;
+    loader.script_name = name;
+    loader.script_name_set = true;
+    ScriptFile file;
+    if (!open_script_file(file, opened)) {
+        if (must_exist) app::fatal_error(1);
+        return;
+    }
+    loader.script_name = opened;
+    loader.open_files.push_back(resolved_path(opened));
+    read_script_body(file);
+    loader.open_files.pop_back();
+}
+
+void load_main_script(const char* name) {
+    if (!name || !*name) app::fatal_error(1);
+    records.key_table.fill(nullptr);
+    loader.current_menu = nullptr;
+    loader.current_item = nullptr;
+    loader.current_command = nullptr;
+    loader.current_box = nullptr;
+    loader.menu_tail = nullptr;
+    records.last_display_box = nullptr;
+    loader.line_number = 0;
+    const std::string script = name;
+    if (script.size() > main_name_room) {
+        loader.script_name = script;
+        loader.script_name_set = true;
+        app::fatal_error(1);
+    }
+    try {
+        load_script_file(script, false);
+    } catch (const std::bad_alloc&) {
+        app::fatal_error(0);
+    }
+    // A key, function key or timer without commands does nothing: its slot is emptied.
+    for (int slot = 0; slot < records.key_count && slot < key_slots; ++slot) {
+        MenuItem*& record = records.key_table[size_t(slot)];
+        if (record && !record->commands) record = nullptr;
+    }
+    loader.script_name_set = false;
+    loader.script_name.clear();
+}
+
+Menu* find_menu(const CommandLine* line) {
+    for (; line; line = line->next) {
+        const std::string_view text = line->text;
+        if (!text.empty() && text[0] == '%') break;
+        if (!text.empty() && text[0] == '#' && !match_keyword(text, "#if")) continue;
+        return nullptr;
+    }
+    if (!line) return nullptr;
+    const std::string_view label = std::string_view(line->text).substr(1);
+    for (Menu* menu = records.first_menu; menu; menu = menu->next)
+        if (same_letters(menu->title, label)) return menu;
+    screen::show_error_box(app::message(37), std::string(label));
+    return nullptr;
+}
 
 }  // namespace script

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,11 +11,34 @@
 
 namespace script {
 
-// One open script file with its own read buffer.
-struct ScriptFile;
-
 constexpr char end_mark = char(255);
 constexpr size_t line_room = 140;
+constexpr size_t read_buffer_size = 3072;
+
+// One open script file with its own read buffer. Read forward only, never seeked.
+struct ScriptFile {
+    std::FILE* handle = nullptr;
+    std::unique_ptr<char[]> buffer;
+    size_t filled = 0;
+    size_t next = 0;
+    bool finished = false;  // Ctrl-Z, the end mark or the end of the file was met
+
+    ScriptFile() = default;
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    ~ScriptFile();
+
+    // Opens the file for reading; false when it cannot be opened or read (a directory).
+    bool open(const std::string& name);
+    // The next byte, or -1 at the end of the file.
+    int get() {
+        if (next < filled) return static_cast<unsigned char>(buffer[next++]);
+        return refill();
+    }
+
+private:
+    int refill();
+};
 
 // Reads and cleans one logical line. At the end of the file `line` holds the end mark as
 // its only character and no line is counted.
@@ -28,6 +52,12 @@ void add_command(std::string_view line);
 // Reads one file from start to end. A file that need not exist and cannot be opened is
 // passed over; one that must exist stops with message 1.
 void load_script_file(const std::string& name, bool must_exist);
+// Opens `name`, or failing that `name` with ".mnu" appended (then `name` keeps it).
+bool open_script_file(ScriptFile& file, std::string& name);
+// The path that names the file `name` opened, for telling two names of one file apart.
+std::string resolved_path(const std::string& name);
+// Hands every line of an open file to the handler of its kind, up to the end mark.
+void read_script_body(ScriptFile& file);
 // Reads the main script and everything it includes.
 void load_main_script(const char* name);
 

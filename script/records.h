@@ -81,13 +81,20 @@ struct LoaderState {
     CommandLine* current_command = nullptr;
     // The display box a '#display' block made current: its command lines go to its lines.
     DisplayBox* current_box = nullptr;
+    // The last item line of current_menu: item lines join their menu even after a block
+    // directive made its own record current.
+    MenuItem* menu_tail = nullptr;
     bool script_name_set = false;  // a file is being read (the fatal report names it)
     std::string script_name;
-    uint16_t line_number = 0;
+    // Wide enough that a report in a long generated script names the right line.
+    uint32_t line_number = 0;
     uint8_t line_length = 0;
     bool language_mode = false;
     uint8_t language_index = 9;
     int include_depth = 0;
+    // The files being read, outermost first, as resolved paths: an include of one of them
+    // would never end.
+    std::vector<std::string> open_files;
 };
 extern LoaderState loader;
 
