@@ -64,6 +64,8 @@ bool ScriptFile::open(const std::string& name) {
         buffer.reset();
         return false;
     }
+    // A UTF-8 byte order mark says how the file is written; it is not part of its first line.
+    if (filled >= 3 && std::string_view(buffer.get(), 3) == "\xEF\xBB\xBF") next = 3;
     return true;
 }
 

@@ -1,0 +1,382 @@
+// The script reader: physical and logical reading of lines, the records the line handlers
+// build, the loading of files, the fatal errors with their file and line, and find_menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "script/reader.h"
+#include "script/records.h"
+#include "script/settings.h"
+#include "support/script_fixture.h"
+
+namespace {
+
+using script_support::describe_keys;
+using script_support::describe_menus;
+using script_support::report_for;
+using script_support::ScriptSandbox;
+
+std::string bytes(const char* text, size_t n) { return std::string(text, n); }
+
+// Every logical line of a file until the end mark.
+std::vector<std::string> read_lines(ScriptSandbox& sandbox, const std::string& content) {
+    sandbox.write("lines.mnu", content);
+    script::ScriptFile file;
+    EXPECT_TRUE(file.open("lines.mnu"));
+    std::vector<std::string> lines;
+    std::string line;
+    for (;;) {
+        script::read_script_line(file, line);
+        if (script::at_end(line)) break;
+        lines.push_back(line);
+        if (lines.size() > 1000) break;
+    }
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+};
+
+class ReadScriptLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadScriptLine, CleansEachLine) {
+    ScriptSandbox sandbox;
+    const LineCase& c = GetParam();
+    EXPECT_EQ(read_lines(sandbox, c.content), c.lines);
+    EXPECT_EQ(script::loader.line_number, c.lines.size());
+}
+
+const std::string long_line(200, 'x');
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadScriptLine, ::testing::Values(
+    LineCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+    LineCase{"carriage_return_anywhere", "a\rb\r\r\nc\r", {"ab", "c"}},
+    LineCase{"last_line_without_line_feed", "one\nlast", {"one", "last"}},
+    LineCase{"ctrl_z_ends_the_file", "a\n\x1a" "b\n", {"a"}},
+    LineCase{"ctrl_z_inside_a_line", "ab\x1a" "cd\nef\n", {"ab"}},
+    LineCase{"end_byte_first_ends_the_file", "a\n\xff" "b\nc\n", {"a"}},
+    LineCase{"end_byte_after_a_return_is_first", "a\n\r\xff" "b\n", {"a"}},
+    LineCase{"end_byte_inside_ends_the_line", "a\xff" "b\n", {"a", "b"}},
+    LineCase{"comment", "Item ; note\n", {"Item"}},
+    LineCase{"comment_only", "; note\n", {""}},
+    LineCase{"semicolon_in_quotes", "Say \"a;b\" ; c\n", {"Say \"a;b\""}},
+    LineCase{"unbalanced_quote_protects", "Say \"a;b ; c\n", {"Say \"a;b ; c"}},
+    LineCase{"quote_state_ends_with_the_line", "\"a\n;b\n", {"\"a", ""}},
+    LineCase{"two_tabs_make_one_blank", "\t\tcd \\apps\n", {" cd \\apps"}},
+    LineCase{"leading_blanks_shrink_inner_stay", "   x \t y   \n", {" x   y"}},
+    LineCase{"blanks_only", "    \n\t\n", {"", ""}},
+    LineCase{"empty_lines_count", "\n\nz\n", {"", "", "z"}},
+    LineCase{"long_line_cut", long_line + "\n", {std::string(140, 'x')}},
+    LineCase{"long_line_cut_then_trailing_blanks", std::string(139, 'x') + "    y\n",
+             {std::string(139, 'x')}},
+    LineCase{"nul_ends_the_useful_line", bytes("ab\0cd\nef\n", 9), {"ab", "ef"}},
+    LineCase{"byte_order_mark_dropped", "\xEF\xBB\xBF%Main\n", {"%Main"}},
+    LineCase{"invalid_utf8_kept", "\xC3\x28\x80\xFE\n", {"\xC3\x28\x80\xFE"}},
+    LineCase{"empty_file", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadScriptLine, NoCommentsKeepsTheSemicolon) {
+    ScriptSandbox sandbox;
+    script::settings.comments = false;
+    EXPECT_EQ(read_lines(sandbox, "Item ; note\n"), std::vector<std::string>{"Item ; note"});
+}
+
+TEST(ReadScriptLine, ATenMegabyteLineIsReadInBoundedRoom) {
+    ScriptSandbox sandbox;
+    std::string content(10 * 1024 * 1024, 'y');
+    content += "\nnext\n";
+    const auto lines = read_lines(sandbox, content);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(140, 'y'));
+    EXPECT_EQ(lines[1], "next");
+}
+
+TEST(ReadScriptLine, EndMarkStaysAfterTheEnd) {
+    ScriptSandbox sandbox;
+    sandbox.write("a.mnu", "x\n");
+    script::ScriptFile file;
+    ASSERT_TRUE(file.open("a.mnu"));
+    std::string line;
+    script::read_script_line(file, line);
+    EXPECT_EQ(line, "x");
+    for (int i = 0; i < 3; ++i) {
+        script::read_script_line(file, line);
+        EXPECT_TRUE(script::at_end(line));
+        EXPECT_EQ(line.size(), 1u);
+    }
+    EXPECT_EQ(script::loader.line_number, 1u);
+    EXPECT_EQ(script::loader.line_length, 1u);
+}
+
+struct RecordCase {
+    const char* name;
+    const char* script;
+    const char* menus;
+};
+
+class Records : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(Records, HeadingsItemsAndCommands) {
+    ScriptSandbox sandbox;
+    const RecordCase& c = GetParam();
+    const auto outcome = sandbox.load(c.script);
+    ASSERT_FALSE(outcome.ended) << outcome.report;
+    EXPECT_EQ(describe_menus(), c.menus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Records, ::testing::Values(
+    RecordCase{"one_option",
+               "%Main Menu\nWord Processor\n cd \\apps\\wp\n wp %FILE%\n",
+               "%Main Menu @255,255 p0\n 1 Word Processor\n  > cd \\apps\\wp\n  > wp %FILE%\n"},
+    RecordCase{"dividers_are_numbered",
+               "%M\n-\nA\n x\n\nB\n",
+               "%M @255,255 p0\n 1 -\n 2 A\n  > x\n 3 B\n"},
+    RecordCase{"place_and_palette", "%Main Menu,10,4,2\n", "%Main Menu @10,4 p2\n"},
+    RecordCase{"defaults", "%Main\n", "%Main @255,255 p0\n"},
+    RecordCase{"empty_column", "%Main,,5\n", "%Main @255,5 p0\n"},
+    RecordCase{"comma_then_blank_stays_in_title", "%Tools, 5\n", "%Tools, @5,255 p0\n"},
+    RecordCase{"comma_then_blanks", "%A,  7\n", "%A,  @7,255 p0\n"},
+    RecordCase{"trailing_comma_stays", "%Tools,\n", "%Tools, @255,255 p0\n"},
+    RecordCase{"text_after_comma_is_a_field", "%Hello, World\n", "%Hello, @255,255 p0\n"},
+    RecordCase{"palette_ten_is_default", "%Main,1,2,10\n", "%Main @1,2 p0\n"},
+    RecordCase{"two_menus_in_order", "%A\nx\n y\n%B\nz\n w\n",
+               "%A @255,255 p0\n 1 x\n  > y\n%B @255,255 p0\n 1 z\n  > w\n"},
+    RecordCase{"tab_indented_command", "%M\nA\n\tcd \\apps\n", "%M @255,255 p0\n 1 A\n  > cd \\apps\n"},
+    RecordCase{"comment_lines_ignored", "%M\n; note\nA ; why\n x ; more\n",
+               "%M @255,255 p0\n 1 A\n  > x\n"},
+    RecordCase{"item_after_a_block_joins_the_menu", "%M\nA\n x\n#f1=Help\n y\nB\n z\n",
+               "%M @255,255 p0\n 1 A\n  > x\n 2 B\n  > z\n"},
+    RecordCase{"item_after_a_display_box_joins_the_menu", "%M\nA\n x\n#display\n \"hi\"\nB\n",
+               "%M @255,255 p0\n 1 A\n  > x\n 2 B\n"},
+    RecordCase{"conditional_between_item_and_commands",
+               "%M\nPrint\n#if_member ACCT\n set PQ=ACCT\n#else\n set PQ=MAIN\n#endif\n",
+               "%M @255,255 p0\n 1 Print\n  > set PQ=MAIN\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Records, DefaultsAsTheyStandAtTheHeading) {
+    ScriptSandbox sandbox;
+    const auto outcome = sandbox.load("%A\n#default placement=5,3\n#default palette=4\n%B\n");
+    ASSERT_FALSE(outcome.ended) << outcome.report;
+    EXPECT_EQ(describe_menus(), "%A @255,255 p0\n%B @5,3 p4\n");
+}
+
+TEST(Records, MonochromeIgnoresTheHeadingsPalette) {
+    ScriptSandbox sandbox(false);
+    ASSERT_FALSE(sandbox.load("%Main,1,2,3\n").ended);
+    EXPECT_EQ(describe_menus(), "%Main @1,2 p8\n");
+}
+
+TEST(Records, LinksAndLengths) {
+    ScriptSandbox sandbox;
+    // A UTF-8 title and a code page 437 title of four characters each.
+    ASSERT_FALSE(sandbox.load("%Caf\xC3\xA9\n%Caf\x82\nA\nB\n x\nC\n").ended);
+    const script::Menu* utf8 = script::records.first_menu;
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(utf8->title, "Caf\xC3\xA9");
+    EXPECT_EQ(utf8->title_length, 4);
+    EXPECT_EQ(utf8->first_item, nullptr);
+    EXPECT_EQ(utf8->item_count, 0);
+    const script::Menu* cp437 = utf8->next;
+    ASSERT_NE(cp437, nullptr);
+    EXPECT_EQ(cp437->title_length, 4);
+    EXPECT_EQ(cp437->next, nullptr);
+    EXPECT_EQ(cp437->item_count, 3);
+    const script::MenuItem* a = cp437->first_item;
+    const script::MenuItem* b = a->next;
+    const script::MenuItem* c = b->next;
+    EXPECT_EQ(a->previous, nullptr);
+    EXPECT_EQ(b->previous, a);
+    EXPECT_EQ(c->previous, b);
+    EXPECT_EQ(c->next, nullptr);
+    EXPECT_EQ(a->commands, nullptr);
+    ASSERT_NE(b->commands, nullptr);
+    EXPECT_EQ(b->commands->text, "x");
+    EXPECT_EQ(b->commands->next, nullptr);
+    EXPECT_EQ(c->text_length, 1);
+    // After loading: the cursor is on the last records, and no file is named.
+    EXPECT_EQ(script::loader.current_menu, cp437);
+    EXPECT_EQ(script::loader.current_item, c);
+    EXPECT_FALSE(script::loader.script_name_set);
+    EXPECT_TRUE(script::loader.script_name.empty());
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* script;
+    int message;
+    unsigned line;
+};
+
+class LoadErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(LoadErrors, StopWithTheMessageFileAndLine) {
+    ScriptSandbox sandbox;
+    const ErrorCase& c = GetParam();
+    const auto outcome = sandbox.load(c.script);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.report, report_for(c.message, "main.mnu", c.line));
+}
+
+std::string many_items(int n) {
+    std::string s = "%Big\n";
+    for (int i = 0; i < n; ++i) s += "item " + std::to_string(i) + "\n";
+    return s;
+}
+
+std::string language_lines(int n) {
+    std::string s = "#language\n";
+    for (int i = 0; i < n; ++i) s += " text " + std::to_string(i) + "\n";
+    return s;
+}
+
+const std::string items_256 = many_items(256);
+const std::string language_50 = language_lines(50);
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadErrors, ::testing::Values(
+    ErrorCase{"item_before_heading", "; menu\n\nItem\n", 4, 3},
+    ErrorCase{"command_after_heading", "%Main\n cd x\n", 4, 2},
+    ErrorCase{"command_first", " cd x\n", 4, 1},
+    ErrorCase{"number_above_255", "%Main\n%Sub,300\n", 3, 2},
+    ErrorCase{"fiftieth_language_line", language_50.c_str(), 3, 51},
+    ErrorCase{"item_256_in_one_menu", items_256.c_str(), 4, 257},
+    ErrorCase{"line_numbers_count_skipped_lines", "#if %NOSUCH%\n%A\nx\n#endif\n\n y\n", 4, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadScript, ForgivesAMissingMainScript) {
+    ScriptSandbox sandbox;
+    const auto outcome = sandbox.load_file("nothing_here");
+    EXPECT_FALSE(outcome.ended);
+    EXPECT_EQ(script::records.first_menu, nullptr);
+    EXPECT_FALSE(script::loader.script_name_set);
+}
+
+TEST(LoadScript, EmptyFileGivesNoRecords) {
+    ScriptSandbox sandbox;
+    EXPECT_FALSE(sandbox.load("").ended);
+    EXPECT_EQ(script::records.first_menu, nullptr);
+    EXPECT_EQ(describe_keys(), "");
+}
+
+TEST(LoadScript, RetriesWithTheExtensionAndNamesThatFile) {
+    ScriptSandbox sandbox;
+    sandbox.write("menu.mnu", "%Main\n cd x\n");
+    const auto outcome = sandbox.load_file("menu");
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.report, report_for(4, "menu.mnu", 2));
+}
+
+TEST(LoadScript, TheNameAsGivenComesFirst) {
+    ScriptSandbox sandbox;
+    sandbox.write("menu", "%Plain\n");
+    sandbox.write("menu.mnu", "%WithExtension\n");
+    ASSERT_FALSE(sandbox.load_file("menu").ended);
+    EXPECT_EQ(describe_menus(), "%Plain @255,255 p0\n");
+}
+
+TEST(LoadScript, ADirectoryIsNoScript) {
+    ScriptSandbox sandbox;
+    std::filesystem::create_directory(sandbox.absolute("menus"));
+    EXPECT_FALSE(sandbox.load_file("menus").ended);
+    EXPECT_EQ(script::records.first_menu, nullptr);
+}
+
+TEST(LoadScript, WithoutANameStopsWithMessage1) {
+    ScriptSandbox sandbox;
+    for (const char* name : {static_cast<const char*>(nullptr), ""}) {
+        sandbox.host.error_output.clear();
+        EXPECT_THROW(script::load_main_script(name), platform::ProcessEnded);
+        EXPECT_EQ(sandbox.host.error_output, report_for(1));
+    }
+}
+
+TEST(LoadScript, ANameLongerThan80StopsWithMessage1) {
+    ScriptSandbox sandbox;
+    const std::string name(81, 'n');
+    const auto outcome = sandbox.load_file(name);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.report, report_for(1, name));
+    EXPECT_FALSE(sandbox.load_file(std::string(80, 'n')).ended);
+}
+
+TEST(LoadScript, KeySlotsWithoutCommandsAreEmptied) {
+    ScriptSandbox sandbox;
+    const auto outcome = sandbox.load(
+        "#timer 5\n#f1=Help\n #display\n#f2=Nothing\n#key 0,31\n x\n#key 27\n%Main\n");
+    ASSERT_FALSE(outcome.ended) << outcome.report;
+    EXPECT_EQ(describe_keys(), "1: Help (0,4) > #display\n11:  (0,31) > x\n");
+    EXPECT_EQ(script::records.key_count, 13);
+    EXPECT_EQ(script::settings.timer_reload, 6);
+}
+
+TEST(LoadScript, LanguageLinesReplaceMessagesFrom10) {
+    ScriptSandbox sandbox;
+    std::string text = language_lines(49);
+    text += "%Main\n";
+    ASSERT_FALSE(sandbox.load(text).ended);
+    EXPECT_EQ(app::message(10), "text 0");
+    EXPECT_EQ(app::message(58), "text 48");
+    EXPECT_EQ(app::message(9), "line");
+    EXPECT_EQ(describe_menus(), "%Main @255,255 p0\n");
+}
+
+TEST(LoadScript, AHeadingEndsTheLanguageBlock) {
+    ScriptSandbox sandbox;
+    const auto outcome = sandbox.load("#language\n First\n%Main\n x\n");
+    ASSERT_TRUE(outcome.ended);  // the command line after the heading has nothing to join
+    EXPECT_EQ(outcome.report, report_for(4, "main.mnu", 4));
+    EXPECT_EQ(app::message(10), "First");
+}
+
+class FindMenu : public ::testing::Test {
+protected:
+    ScriptSandbox sandbox;
+    void SetUp() override {
+        ASSERT_FALSE(sandbox.load("%Main\n%Utilities\n%Tools,\n%utilities\n").ended);
+    }
+    script::Menu* menu(int n) {
+        script::Menu* m = script::records.first_menu;
+        while (n-- > 0) m = m->next;
+        return m;
+    }
+    // A list of command lines.
+    script::CommandLine* commands(std::vector<std::string> texts) {
+        script::CommandLine* first = nullptr;
+        script::CommandLine* last = nullptr;
+        for (auto& t : texts) {
+            script::CommandLine* c = script::records.new_command();
+            c->text = t;
+            (last ? last->next : first) = c;
+            last = c;
+        }
+        return first;
+    }
+};
+
+TEST_F(FindMenu, FindsTheFirstTitleInAnyCase) {
+    EXPECT_EQ(script::find_menu(commands({"%UTILITIES"})), menu(1));
+    EXPECT_EQ(script::find_menu(commands({"%Tools,"})), menu(2));
+    EXPECT_EQ(script::find_menu(commands({"%main"})), menu(0));
+}
+
+TEST_F(FindMenu, PassesOverBuiltInsButNotConditionsOrCommands) {
+    EXPECT_EQ(script::find_menu(commands({"#ask NAME", "#password x", "%Tools,"})), menu(2));
+    EXPECT_EQ(script::find_menu(commands({"#if_member STAFF", "%Main"})), nullptr);
+    EXPECT_EQ(script::find_menu(commands({"#IF %X%", "%Main"})), nullptr);
+    EXPECT_EQ(script::find_menu(commands({"cd x", "%Main"})), nullptr);
+    EXPECT_EQ(script::find_menu(commands({"#exit"})), nullptr);
+    EXPECT_EQ(script::find_menu(nullptr), nullptr);
+}
+
+TEST_F(FindMenu, ALabelWithoutAMenuShowsTheErrorBox) {
+    sandbox.host.key(13);  // dismisses the box
+    EXPECT_EQ(script::find_menu(commands({"%Tools"})), nullptr);
+    EXPECT_EQ(script::find_menu(commands({"%%X%"})), nullptr);  // never substituted
+}
+
+}  // namespace
