@@ -9,6 +9,7 @@
 #include "script/reader.h"
 #include "script/records.h"
 #include "script/settings.h"
+#include "support/screen_fixture.h"
 #include "support/script_fixture.h"
 
 namespace {
@@ -374,9 +375,17 @@ TEST_F(FindMenu, PassesOverBuiltInsButNotConditionsOrCommands) {
 }
 
 TEST_F(FindMenu, ALabelWithoutAMenuShowsTheErrorBox) {
-    sandbox.host.key(13);  // dismisses the box
+    std::vector<std::string> screens;  // the screen at each wait, after which a key is typed
+    sandbox.host.on_idle = [&](platform::Headless& h) {
+        screens.push_back(screen_test::screen_text());
+        h.key(13);
+    };
     EXPECT_EQ(script::find_menu(commands({"%Tools"})), nullptr);
     EXPECT_EQ(script::find_menu(commands({"%%X%"})), nullptr);  // never substituted
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_NE(screens[0].find("Unable to locate menu labeled:"), std::string::npos);
+    EXPECT_NE(screens[0].find("Tools"), std::string::npos);
+    EXPECT_NE(screens[1].find("%X%"), std::string::npos);
 }
 
 }  // namespace
