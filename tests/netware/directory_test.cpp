@@ -167,6 +167,21 @@ TEST_F(Directory, NoDirectoryAtStartMeansTheHostAnswersReducedNames) {
     EXPECT_EQ(user_matches(command_output("id -un")), 1);
 }
 
+TEST_F(Directory, WhereGroupMembershipIsUnknownMemberOfAnswers) {
+    netware::reset_directory_services();
+    // The same socket, so the same client configuration reaches it.
+    ASSERT_TRUE(server->restart("", "memberof"));
+    netware::start_directory_services();
+    const int staff = is_group_member("STAFF.SALES");
+    const int admins = is_group_member("ADMINS");
+    const int staff_absolute = is_group_member(".CN=STAFF.OU=SALES.O=CORP");
+    netware::reset_directory_services();
+    ASSERT_TRUE(server->restart());
+    EXPECT_EQ(staff, 1);
+    EXPECT_EQ(admins, 0);
+    EXPECT_EQ(staff_absolute, 1);
+}
+
 TEST_F(Directory, CompareRequestSteps) {
     const int32_t context = netware::directory.context;
     netware::RequestBuffer* buffer = netware::directory.request_buffer;

@@ -73,10 +73,12 @@ public:
     LdapServer(const LdapServer&) = delete;
     LdapServer& operator=(const LdapServer&) = delete;
 
-    // Loads the fixture's data (plus the extra LDIF text) afresh and starts the server.
-    bool start(const std::string& extra_ldif = "") {
+    // Loads the fixture's data (plus the extra LDIF text) afresh and starts the server; a
+    // variant ("memberof") is another configuration and data of the fixture.
+    bool start(const std::string& extra_ldif = "", const std::string& variant = "") {
         if (dir_.empty()) return false;
-        std::string command = shell_word(ldap_fixture_dir() + "/start") + " " + shell_word(dir_);
+        std::string command = "LDAP_TEST_VARIANT=" + shell_word(variant) + " " +
+                              shell_word(ldap_fixture_dir() + "/start") + " " + shell_word(dir_);
         if (!extra_ldif.empty()) {
             const std::string file = dir_ + "/extra.ldif";
             std::ofstream(file) << extra_ldif;
@@ -92,9 +94,9 @@ public:
         command_output(shell_word(ldap_fixture_dir() + "/stop") + " " + shell_word(dir_));
         running_ = false;
     }
-    bool restart(const std::string& extra_ldif = "") {
+    bool restart(const std::string& extra_ldif = "", const std::string& variant = "") {
         stop();
-        return start(extra_ldif);
+        return start(extra_ldif, variant);
     }
 
     // The client configuration libldap reads: a file named by LDAPCONF, with nothing of the
