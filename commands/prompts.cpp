@@ -224,12 +224,14 @@ void ask_command(std::string_view text) {
     bool typed = false;
     if (following && !following->text.empty() && following->text[0] == '"') {
         prompt_for_choice(fields, answer);
-    } else {
-        typed = text_prompt(field_text(fields), place_from_fields(fields, input_box_defaults()),
-                            answer, true);
+    } else if (text_prompt(field_text(fields), place_from_fields(fields, input_box_defaults()),
+                           answer, true)) {
+        const uint16_t state = interaction::events.state;
+        typed = state != interaction::ESCAPE && state != interaction::JUMP;
+        if (!typed) answer = token;
     }
     // Stored however the prompt ended: after Escape, a hot key or a box that could not be
-    // opened the answer is still the token itself.
+    // opened the answer is the token itself.
     script::answers.add(std::move(token), std::move(answer), typed);
 }
 
