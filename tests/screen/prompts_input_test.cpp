@@ -126,6 +126,27 @@ TEST_F(AskInput, EnterOnEmptyStoresEmptyAnswer) {
     EXPECT_EQ(interaction::events.state, interaction::CHOOSE);
 }
 
+// What a later command line of the option gets for the name.
+struct LaterLineCase {
+    const char* typed;
+    const char* expected;
+};
+
+class AskLaterLine : public AskInput, public ::testing::WithParamInterface<LaterLineCase> {};
+
+TEST_P(AskLaterLine, SubstitutesAnswerOrEnvironment) {
+    app::handoff.parent_environment = {"USER=fromenv"};
+    app::handoff.parent_environment_found = true;
+    host.then_type(std::string(GetParam().typed) + "\r");
+    ask("#ask USER,Your name");
+    EXPECT_EQ(script::expand_text("echo %user%"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AskLaterLine,
+                         ::testing::Values(LaterLineCase{"Ann", "echo Ann"},
+                                           // An empty answer lets the environment show.
+                                           LaterLineCase{"", "echo fromenv"}));
+
 TEST_F(AskInput, EscapeLeavesTheTokenAsAnswer) {
     host.then_type("abc\x1b");
     ask("#ask USER,Your name");

@@ -89,6 +89,7 @@ protected:
         script::reset_settings();
         script::reset_script();
         script::answers.clear();
+        app::reset_handoff();
         app::reset_messages();
         interaction::reset_clock();
         interaction::reset_events();
@@ -97,6 +98,7 @@ protected:
     }
     void TearDown() override {
         script::answers.clear();
+        app::reset_handoff();
         platform::set_host(nullptr);
     }
 
