@@ -52,7 +52,8 @@ std::string fill_message(const std::string& format, const std::string& value) {
         while (j < format.size() && std::string_view("-+ #0123456789.hlLqjzt").find(format[j]) !=
                                         std::string_view::npos)
             ++j;
-        if (filled || j >= format.size()) {
+        if (filled || j >= format.size() ||
+            std::string_view("diouxXcsfFeEgGaApn").find(format[j]) == std::string_view::npos) {
             out += format[i];
             continue;
         }

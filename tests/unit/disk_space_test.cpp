@@ -109,13 +109,13 @@ TEST_F(SpaceBox, HotKeyAtTheErrorBoxOnlyEndsTheOption) {
 
 TEST_F(SpaceBox, ReplacedTextsAreNotFormats) {
     // Conversions beyond the first are shown as written; nothing is read from elsewhere.
-    app::replace_message(19, "Need %s K (%d%%) %n %lu");
+    app::replace_message(19, "Need 100% K: %s K (%d%%) %n %lu");
     app::replace_message(20, "on %c: or %c:");
     host.drives[3] = 1;
     open_option({"#space C: 7"});
     host.then_type("\r");
     commands::space_command("#space C: 7");
-    EXPECT_TRUE(corvalis_test::shows(host.last_frame(), "Need 7 K (%d%) %n %lu"));
+    EXPECT_TRUE(corvalis_test::shows(host.last_frame(), "Need 100% K: 7 K (%d%) %n %lu"));
     EXPECT_TRUE(corvalis_test::shows(host.last_frame(), "on C: or %c:"));
 }
 
