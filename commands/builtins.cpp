@@ -1,12 +1,92 @@
-// (Being built.)
+// "#display" (a box of the quoted lines after it), "#logout", "#reboot", and the question
+// "Exit Menu?" asked when the user backs out of the first menu.
 #include "commands/builtins.h"
+
+#include <string>
+#include <vector>
+
 #include "app/fatal.h"
+#include "app/messages.h"
+#include "interaction/events.h"
+#include "netware/netware.h"
+#include "platform/text.h"
+#include "screen/text_box.h"
+#include "screen/windows.h"
+#include "script/fields.h"
+#include "script/records.h"
+#include "script/settings.h"
+#include "script/substitution.h"
 
 namespace commands {
 
-void show_display(std::string_view) {}
-void logout_workstation() {}
-void reboot_machine() { app::reset_screen(); app::end_program(3); }
-void confirm_exit() {}
+namespace {
+constexpr size_t max_box_lines = 25;
+}
+
+void show_display(std::string_view text) {
+    const size_t column_at = script::next_field(text, 0);
+    const size_t row_at = script::next_field(text, column_at);
+    const size_t palette_at = script::next_field(text, row_at);
+    const uint8_t column = script::parse_number(text, column_at, 255);
+    const uint8_t row = script::parse_number(text, row_at, 255);
+    const uint8_t palette =
+        script::parse_palette_number(text, palette_at, script::settings.message_palette);
+
+    std::vector<std::string> lines;
+    const script::CommandLine* current = script::loader.current_command;
+    for (const script::CommandLine* c = current ? current->next : nullptr;
+         c && !c->text.empty() && c->text[0] == '"'; c = c->next) {
+        if (lines.size() == max_box_lines) continue;  // passed over, not shown
+        std::string line = script::expand_text(std::string_view(c->text).substr(1));
+        const size_t quote = line.find('"');
+        if (quote != std::string::npos) line.resize(quote);
+        lines.push_back(std::move(line));
+    }
+    if (!screen::open_text_box(lines, column, row, palette)) return;
+    interaction::wait_dismiss();
+    screen::close_windows();
+}
+
+void logout_workstation() { netware::logout_workstation(); }
+
+void reboot_machine() {
+    app::reset_screen();
+    // The calling script asks the system to restart: the program never does it itself.
+    app::end_program(3);
+}
+
+void confirm_exit() {
+    script::MenuItem* highlighted = script::loader.current_item;
+    // The answers carry the option's commands only so that they count as choosable.
+    script::CommandLine placeholder;
+    script::CommandLine* commands =
+        highlighted && highlighted->commands ? highlighted->commands : &placeholder;
+
+    script::Menu question;
+    question.column = 255;
+    question.row = 255;
+    question.palette = script::settings.message_palette;
+    question.item_count = 2;
+    question.title = app::message(11);
+    question.title_length = uint8_t(platform::decoded_length(question.title));
+    script::MenuItem yes, no;
+    yes.number = 1;
+    yes.text = app::message(13);
+    yes.text_length = uint8_t(platform::decoded_length(yes.text));
+    yes.commands = commands;
+    yes.next = &no;
+    no.number = 2;
+    no.text = app::message(12);
+    no.text_length = uint8_t(platform::decoded_length(no.text));
+    no.commands = commands;
+    no.previous = &yes;
+    question.first_item = &yes;
+
+    const uint8_t answer = interaction::run_modal_menu(&question);
+    if (answer == 1 && interaction::events.state == interaction::CHOOSE) {
+        app::reset_screen();
+        app::end_program(1);
+    }
+}
 
 }  // namespace commands

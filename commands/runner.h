@@ -33,6 +33,8 @@ struct RunnerState {
 extern RunnerState runner;
 
 CommandClass classify_command(std::string_view text);
+// Whether a run-time condition line (CMD_IF to CMD_IF_EXIST) holds for its substituted text.
+bool run_time_condition(CommandClass c, std::string_view text);
 // Runs script::loader.current_item; returns to the main loop or ends the program.
 void run_option();
 

@@ -1,7 +1,15 @@
 // Test helpers for the interaction, the runner and the hand-off.
 #include "support/interaction_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "app/handoff.h"
 #include "app/messages.h"
@@ -24,6 +32,7 @@ void reset_everything(platform::Headless& host) {
     interaction::reset_events();
     interaction::reset_clock();
     app::reset_handoff();
+    app::handoff.parent_environment_found = true;  // an empty environment unless a test sets one
     app::reset_messages();
     screen::init_video("");
 }
@@ -128,6 +137,55 @@ void show_by_hand(script::Menu* menu, uint8_t left, uint8_t top) {
     w.current_window = screen::Geometry{e.left, e.right, e.width, e.top, e.bottom, e.height};
     script::loader.current_menu = menu;
     script::loader.current_item = first;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvalis-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << bytes;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool TempDir::exists(const std::string& name) const {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(file(name), ec));
+}
+
+void put_answer(const std::string& token, const std::string& answer, bool typed) {
+    auto& a = script::answers;
+    a.entries[a.answer_count] = script::Answer{token, answer, typed};
+    ++a.answer_count;
+}
+
+void set_t(const std::string& value) {
+    auto& env = app::handoff.parent_environment;
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string& e) { return e.rfind("t=", 0) == 0; }),
+              env.end());
+    env.push_back("t=" + value);
+    app::handoff.parent_environment_found = true;
+}
+
+int run_shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 std::string row_text(int row) {

@@ -42,6 +42,32 @@ void show_by_hand(script::Menu* menu, uint8_t left, uint8_t top);
 // The text of one screen row of the grid (code page 437 bytes as chars).
 std::string row_text(int row);
 
+// A temporary directory removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Puts an answer into the option's answer table as a prompt would.
+void put_answer(const std::string& token, const std::string& answer, bool typed = false);
+
+// Sets `t` in the environment the program sees (not the process's own).
+void set_t(const std::string& value);
+
+// Runs a shell command line; its exit status (-1 when it could not run).
+int run_shell(const std::string& command);
+
 struct Fixture : ::testing::Test {
     platform::Headless host;
     void SetUp() override { reset_everything(host); }
