@@ -56,25 +56,29 @@ void reboot_machine() {
 }
 
 void confirm_exit() {
+    // Built anew for every question; kept outside the stack only so that nothing can
+    // point into a frame that has gone.
+    static script::Menu question;
+    static script::MenuItem yes, no;
+    static script::CommandLine placeholder;
+
     script::MenuItem* highlighted = script::loader.current_item;
     // The answers carry the option's commands only so that they count as choosable.
-    script::CommandLine placeholder;
     script::CommandLine* commands =
         highlighted && highlighted->commands ? highlighted->commands : &placeholder;
 
-    script::Menu question;
-    question.column = 255;
-    question.row = 255;
+    question = script::Menu{};
     question.palette = script::settings.message_palette;
     question.item_count = 2;
     question.title = app::message(11);
     question.title_length = uint8_t(platform::decoded_length(question.title));
-    script::MenuItem yes, no;
+    yes = script::MenuItem{};
     yes.number = 1;
     yes.text = app::message(13);
     yes.text_length = uint8_t(platform::decoded_length(yes.text));
     yes.commands = commands;
     yes.next = &no;
+    no = script::MenuItem{};
     no.number = 2;
     no.text = app::message(12);
     no.text_length = uint8_t(platform::decoded_length(no.text));

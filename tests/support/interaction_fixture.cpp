@@ -34,7 +34,10 @@ void reset_everything(platform::Headless& host) {
     app::reset_handoff();
     app::handoff.parent_environment_found = true;  // an empty environment unless a test sets one
     app::reset_messages();
+    screen::video = screen::Video{};
     screen::init_video("");
+    screen::init_mouse();
+    script::settings.show_clock = false;  // screens compare without the time of day
 }
 
 void Fixture::TearDown() { platform::set_host(nullptr); }

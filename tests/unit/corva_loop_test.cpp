@@ -1,0 +1,151 @@
+// The calling script corva, run with a stub corvalis beside it and a stub systemctl on its
+// PATH: the private directory and `t`, the loop over exit codes, the BAT rule, the hand-off
+// run in corva's own shell, Ctrl-C during a command, and the directory removed at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/interaction_fixture.h"
+
+namespace {
+
+using interaction_support::run_shell;
+using interaction_support::TempDir;
+
+// The stub reads what to do from files: code.N is the exit code of run N (1 when missing),
+// handoff.N the commands it writes to the hand-off file. Each run logs what it saw.
+const char* stub_corvalis = R"SH(#!/bin/sh
+d=STUB
+n=$(( $(cat "$d/count" 2>/dev/null || echo 0) + 1 ))
+echo $n >"$d/count"
+printf 'run %s t=%s args=%s pwd=%s foo=%s mode=%s\n' "$n" "$t" "$*" "$(pwd)" "${FOO-unset}" \
+    "$(stat -c %a "${t%/*}")" >>"$d/log"
+case $t in *T) ;; *) t="${t%???}BAT" ;; esac
+if [ -f "$d/handoff.$n" ]; then
+    { printf '@REM   Temporary file for Corvalis :AJ\n'; cat "$d/handoff.$n"; } >"$t"
+fi
+exit "$(cat "$d/code.$n" 2>/dev/null || echo 1)"
+)SH";
+
+const char* stub_systemctl = R"SH(#!/bin/sh
+echo "systemctl $*" >>STUB/log
+exit 0
+)SH";
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+struct Corva : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        std::filesystem::create_directories(dir.file("bin"));
+        std::filesystem::create_directories(dir.file("stubs"));
+        std::filesystem::create_directories(dir.file("tmp"));
+        std::filesystem::create_directories(dir.file("work"));
+        std::filesystem::copy_file(std::string(CORVALIS_SOURCE_DIR) + "/app/corva", dir.file("bin/corva"));
+        dir.write("bin/corvalis", replace_all(stub_corvalis, "STUB", dir.path()));
+        dir.write("stubs/systemctl", replace_all(stub_systemctl, "STUB", dir.path()));
+        run_shell("chmod +x " + dir.file("bin/corvalis") + " " + dir.file("stubs/systemctl"));
+    }
+    void plan(int run, int code, const std::string& handoff = "") {
+        dir.write("code." + std::to_string(run), std::to_string(code) + "\n");
+        if (!handoff.empty()) dir.write("handoff." + std::to_string(run), handoff);
+    }
+    // Runs corva in its own session (so that a Ctrl-C of the test reaches only it).
+    int corva(const std::string& args = "menu.mnu") {
+        return run_shell("cd " + dir.file("work") + " && TMPDIR=" + dir.file("tmp") + " PATH=" +
+                         dir.file("stubs") + ":$PATH setsid -w sh " + dir.file("bin/corva") + " " +
+                         args + " </dev/null >" + dir.file("out") + " 2>&1");
+    }
+    std::string log() { return replace_all(dir.read("log"), dir.path(), "D"); }
+    bool private_dirs_left() { return !std::filesystem::is_empty(dir.file("tmp")); }
+};
+
+TEST_F(Corva, RunsHandOffInItsOwnShellAndStartsAgainWithTheSameT) {
+    plan(1, 0, "cd " + dir.file("stubs") + "\nexport FOO=bar\necho first >" + dir.file("ran") + "\n");
+    plan(2, 0, "echo \"$(pwd) $FOO\" >" + dir.file("seen") + "\n");
+    EXPECT_EQ(corva("menu.mnu mono"), 1);
+    const std::string l = log();
+    EXPECT_NE(l.find("run 1 t=D/tmp/"), std::string::npos) << l;
+    EXPECT_NE(l.find("/corva.tmp args=menu.mnu mono pwd=D/work foo=unset mode=700\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("/corva.BAT args=menu.mnu mono pwd=D/stubs foo=bar mode=700\nrun 3 "), std::string::npos) << l;
+    EXPECT_EQ(dir.read("ran"), "first\n");
+    EXPECT_EQ(dir.read("seen"), dir.file("stubs") + " bar\n");
+    EXPECT_FALSE(private_dirs_left());
+}
+
+struct CodeCase {
+    int code;
+    int runs;           // how many times corvalis started
+    bool handoff_ran;
+    int corva_status;
+    bool reboot;
+};
+
+TEST_F(Corva, ExitCodes) {
+    const CodeCase cases[] = {
+        {1, 1, false, 1, false},
+        {2, 1, true, 2, false},
+        {3, 1, false, 0, true},
+        {5, 1, false, 5, false},
+        {4, 1, false, 4, false},
+    };
+    for (const CodeCase& c : cases) {
+        for (const char* f : {"count", "log", "ran", "code.1", "handoff.1"})
+            std::filesystem::remove(dir.file(f));
+        plan(1, c.code, "echo ran >" + dir.file("ran") + "\n");
+        EXPECT_EQ(corva(), c.corva_status) << c.code;
+        EXPECT_EQ(dir.read("count"), std::to_string(c.runs) + "\n") << c.code;
+        EXPECT_EQ(dir.exists("ran"), c.handoff_ran) << c.code;
+        EXPECT_EQ(log().find("systemctl reboot") != std::string::npos, c.reboot) << c.code;
+        EXPECT_FALSE(private_dirs_left()) << c.code;
+    }
+}
+
+TEST_F(Corva, CtrlCInterruptsTheCommandButNotCorva) {
+    plan(1, 0,
+         "sh -c 'kill -INT 0; echo survived >" + dir.file("survived") + "'\n" +
+         "echo after >" + dir.file("after") + "\n");
+    EXPECT_EQ(corva(), 1);
+    EXPECT_FALSE(dir.exists("survived"));
+    EXPECT_EQ(dir.read("after"), "after\n");
+    EXPECT_EQ(dir.read("count"), "2\n");
+    EXPECT_FALSE(private_dirs_left());
+}
+
+TEST_F(Corva, BatRuleAppliesAfterEveryRun) {
+    // The commands point t at another name; the next run makes it end in BAT again.
+    plan(1, 0, "t=\"${t%/" "*}/other.tmp\"\n");
+    plan(2, 0, "echo second >" + dir.file("second") + "\n");
+    EXPECT_EQ(corva(), 1);
+    const std::string l = log();
+    EXPECT_NE(l.find("/other.tmp args="), std::string::npos) << l;
+    EXPECT_NE(l.find("/other.BAT args="), std::string::npos) << l;
+    EXPECT_EQ(dir.read("second"), "second\n");
+}
+
+TEST_F(Corva, BrokenCommandsDoNotEndCorva) {
+    plan(1, 0, "if then fi\n");
+    EXPECT_EQ(corva(), 1);
+    EXPECT_EQ(dir.read("count"), "2\n");
+    EXPECT_FALSE(private_dirs_left());
+}
+
+TEST_F(Corva, TerminatedCorvaStillRemovesItsDirectory) {
+    plan(1, 0, "kill -TERM $$\necho never >" + dir.file("never") + "\n");
+    EXPECT_EQ(corva(), 143);
+    EXPECT_FALSE(dir.exists("never"));
+    EXPECT_FALSE(private_dirs_left());
+}
+
+TEST_F(Corva, CommandsThatExitEndCorvaCleanly) {
+    plan(1, 0, "exit 9\n");
+    EXPECT_EQ(corva(), 9);
+    EXPECT_FALSE(private_dirs_left());
+}
+
+}  // namespace
