@@ -45,53 +45,86 @@ const script::Answer* answer_at(std::string_view text) {
     return nullptr;
 }
 
-// The quoting a POSIX shell is in at a point of a line: a stack of contexts, since a command
-// substitution or backquotes start a new unquoted context inside double quotes.
+// The quoting a POSIX shell is in at a point of the hand-off file. It is followed across
+// lines, since quotes, command substitutions and here-documents may span them: a stack of
+// contexts, because a command substitution or backquotes start a new unquoted context even
+// inside double quotes.
 class ShellQuoting {
 public:
-    // ANSI_C is $'...', in which a backslash escapes a quote.
-    enum Context { PLAIN, SINGLE, ANSI_C, DOUBLE, SUBSTITUTION, BACKQUOTE };
+    // ANSI_C is $'...', in which a backslash escapes a quote. HEREDOC is the body of a
+    // here-document whose delimiter was not quoted ($, ` and \ work there), HEREDOC_RAW one
+    // whose delimiter was quoted. COMMENT runs to the end of the line.
+    enum Context {
+        PLAIN, SINGLE, ANSI_C, DOUBLE, SUBSTITUTION, BACKQUOTE, COMMENT, HEREDOC, HEREDOC_RAW
+    };
 
-    // Follows one character of the line as written.
+    // Follows one character of the file as written.
     void step(char c) {
+        const bool at_word_start = word_start_;
+        word_start_ = false;
+        if (c == '\n') {
+            end_of_line();
+            return;
+        }
+        line_ += c;
+        if (reading_delimiter_ && read_delimiter(c)) return;
         if (escaped_) {
             escaped_ = false;
             return;
         }
         const Context now = top();
-        if (now == SINGLE || now == ANSI_C) {
+        const bool after_dollar = dollar_;
+        const bool opened = just_opened_;
+        dollar_ = just_opened_ = false;
+        switch (now) {
+        case COMMENT:
+        case HEREDOC_RAW: return;
+        case SINGLE:
+        case ANSI_C:
             if (c == '\'') stack_.pop_back();
             else if (c == '\\' && now == ANSI_C) escaped_ = true;
-            dollar_ = false;
             return;
+        default: break;
         }
-        const bool after_dollar = dollar_;
-        dollar_ = false;
+        const bool unquoted = now == PLAIN || now == SUBSTITUTION || now == BACKQUOTE;
         switch (c) {
         case '\\': escaped_ = true; return;
         case '$': dollar_ = true; return;
         case '`':
             if (now == BACKQUOTE) stack_.pop_back();
             else stack_.push_back(BACKQUOTE);
+            word_start_ = true;
             return;
         case '(':
             if (after_dollar) {
                 stack_.push_back(SUBSTITUTION);
                 depth_.push_back(0);
-            } else if (now == SUBSTITUTION) {
-                ++depth_.back();
+                arithmetic_.push_back(false);
+                just_opened_ = true;
+                return;
             }
+            if (now == SUBSTITUTION) {
+                ++depth_.back();
+                if (opened) arithmetic_.back() = true;  // $(( … )): << is a shift there
+            }
+            word_start_ = unquoted;
             return;
         case ')':
             if (now == SUBSTITUTION) {
                 if (depth_.back() == 0) {
                     stack_.pop_back();
                     depth_.pop_back();
+                    arithmetic_.pop_back();
                 } else {
                     --depth_.back();
                 }
             }
+            word_start_ = unquoted;
             return;
+        default: break;
+        }
+        if (now == HEREDOC) return;  // quotes are plain characters in a here-document
+        switch (c) {
         case '"':
             if (now == DOUBLE) stack_.pop_back();
             else stack_.push_back(DOUBLE);
@@ -99,26 +132,46 @@ public:
         case '\'':
             if (now != DOUBLE) stack_.push_back(after_dollar ? ANSI_C : SINGLE);
             return;
-        default: return;
+        case '#':
+            if (unquoted && at_word_start) stack_.push_back(COMMENT);
+            return;
+        case '<':
+            if (unquoted && previous_less_ && !(now == SUBSTITUTION && arithmetic_.back())) {
+                reading_delimiter_ = true;
+                delimiter_ = Pending{};
+                previous_less_ = false;
+                return;
+            }
+            previous_less_ = unquoted;
+            word_start_ = unquoted;
+            return;
+        default:
+            previous_less_ = false;
+            word_start_ = unquoted && (c == ' ' || c == '\t' || c == ';' || c == '&' || c == '|' ||
+                                       c == '>');
+            return;
         }
     }
 
     // Appends `word` to `out` so that the shell takes it as data only, as one word.
     void write_word(std::string& out, std::string_view word) {
         // A backslash or a '$' just written would join the word: make it a plain character.
-        if (escaped_ || dollar_) out.insert(out.size() - 1, 1, '\\');
+        if ((escaped_ || dollar_) && top() != HEREDOC_RAW && top() != COMMENT)
+            out.insert(out.size() - 1, 1, '\\');
         escaped_ = dollar_ = false;
+        word_start_ = previous_less_ = false;
+        const size_t start = out.size();
         switch (top()) {
         case SINGLE:
             out += '\'';
             write_single_quoted(out, word);
             out += '\'';
-            return;
+            break;
         case ANSI_C:
             out += '\'';
             write_single_quoted(out, word);
             out += "$'";
-            return;
+            break;
         case BACKQUOTE: {
             // The shell finds the closing backquote before it reads any quotes inside.
             std::string inner;
@@ -128,21 +181,97 @@ public:
                 if (c == '\\' || c == '`' || c == '$' || (c == '"' && in_double)) out += '\\';
                 out += c;
             }
-            return;
+            break;
         }
         case DOUBLE:
             for (char c : word) {
                 if (c == '\\' || c == '"' || c == '$' || c == '`') out += '\\';
                 out += c;
             }
-            return;
+            break;
+        case HEREDOC:
+        case HEREDOC_RAW:
+        case COMMENT:
+            // A line end here would end the comment, or could make a line that ends the
+            // here-document: the word keeps to one line.
+            for (char c : word) {
+                if (top() == HEREDOC && (c == '\\' || c == '$' || c == '`')) out += '\\';
+                out += c == '\n' ? ' ' : c;
+            }
+            break;
         default:
             write_single_quoted(out, word);
-            return;
+            break;
         }
+        // The line so far, for finding a here-document's delimiter line.
+        for (size_t i = start; i < out.size(); ++i)
+            if (out[i] != '\n') line_ += out[i];
     }
 
 private:
+    struct Pending {
+        std::string word;
+        bool quoted = false;
+        bool strip_tabs = false;
+        bool started = false;
+    };
+
+    // The delimiter word after "<<"; true when the character belonged to it.
+    bool read_delimiter(char c) {
+        Pending& d = delimiter_;
+        if (!d.started) {
+            if (c == '-' && !d.strip_tabs && d.word.empty()) {
+                d.strip_tabs = true;
+                return true;
+            }
+            if (c == ' ' || c == '\t') return true;
+            d.started = true;
+        }
+        if (c == '\'' || c == '"' || c == '\\') {
+            d.quoted = true;
+            return true;
+        }
+        const bool ends = c == ' ' || c == '\t' || c == ';' || c == '&' || c == '|' ||
+                          c == '<' || c == '>' || c == '(' || c == ')';
+        if (!ends) {
+            d.word += c;
+            return true;
+        }
+        finish_delimiter();
+        return false;
+    }
+
+    void finish_delimiter() {
+        reading_delimiter_ = false;
+        if (!delimiter_.word.empty()) pending_.push_back(delimiter_);
+    }
+
+    void end_of_line() {
+        if (reading_delimiter_) finish_delimiter();
+        escaped_ = dollar_ = previous_less_ = false;
+        word_start_ = true;
+        const Context now = top();
+        if (now == COMMENT) stack_.pop_back();
+        if (now == HEREDOC || now == HEREDOC_RAW) {
+            std::string_view line = line_;
+            if (body_.strip_tabs) line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
+            if (line == body_.word) {
+                stack_.pop_back();
+                start_next_body();
+            }
+        } else if (!pending_.empty() && now != SINGLE && now != ANSI_C && now != DOUBLE) {
+            start_next_body();
+        }
+        line_.clear();
+    }
+
+    void start_next_body() {
+        if (pending_.empty()) return;
+        body_ = pending_.front();
+        pending_.erase(pending_.begin());
+        stack_.push_back(body_.quoted ? HEREDOC_RAW : HEREDOC);
+    }
+
     static void write_single_quoted(std::string& out, std::string_view word) {
         out += '\'';
         for (char c : word) {
@@ -155,14 +284,22 @@ private:
 
     std::vector<Context> stack_;
     std::vector<int> depth_;  // open parentheses inside each command substitution
+    std::vector<bool> arithmetic_;  // that substitution is $(( … ))
+    bool just_opened_ = false;      // the character before opened a substitution
     bool escaped_ = false;    // a backslash waits for its character
     bool dollar_ = false;     // the character before was an unescaped '$'
+    bool word_start_ = true;  // a '#' here would begin a comment
+    bool previous_less_ = false;
+    bool reading_delimiter_ = false;
+    Pending delimiter_;              // the delimiter being read
+    std::vector<Pending> pending_;   // here-documents whose bodies start at the next line
+    Pending body_;                   // the here-document whose body is being read
+    std::string line_;               // the current line as written so far
 };
 
 // A command line as written, with the answers of this run put in place of their names.
-std::string fill_in_answers(std::string_view text) {
+std::string fill_in_answers(std::string_view text, ShellQuoting& quoting) {
     std::string out;
-    ShellQuoting quoting;
     size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -251,6 +388,7 @@ HandoffFile compose_handoff_file() {
     out += '\n';
 
     auto& l = script::loader;
+    ShellQuoting quoting;  // the shell reads the file from its second line
     while (l.current_command) {
         const std::string& written = l.current_command->text;
         commands::runner.text_buffer = script::expand_text(written);
@@ -265,8 +403,9 @@ HandoffFile compose_handoff_file() {
         } else if (c == commands::CMD_ELSE) {
             conditions::skip_commands();
         } else if (c != commands::CMD_ENDIF) {
-            out += fill_in_answers(written);
+            out += fill_in_answers(written, quoting);
             out += '\n';
+            quoting.step('\n');
         }
         if (!l.current_command) break;  // a skipped section ran to the end of the list
         l.current_command = l.current_command->next;

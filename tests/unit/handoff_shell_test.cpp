@@ -2,6 +2,8 @@
 // every quoting a command line may have around them, in every shell that may run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/handoff.h"
 #include "screen/windows.h"
 #include "script/substitution.h"
@@ -28,12 +30,18 @@ struct TypedAnswers : Fixture {
     void SetUp() override {
         Fixture::SetUp();
         answer = "it's; $(touch " + dir.file("PWNED") + ") `touch " + dir.file("PWNED") +
-                 "` \"a  b\" \\ $HOME\nnext line; exit 7 #";
+                 "` \"a  b\" \\ $HOME\nEOF\nnext line; exit 7 #";
     }
-    // The commands of the hand-off file for one line, without the first line.
-    std::string commands_for(const std::string& line) {
+    // The commands of the hand-off file for these lines ('\n' between two command lines),
+    // without the first line of the file.
+    std::string commands_for(const std::string& lines) {
         script::Menu* m = make_menu("M");
-        script::MenuItem* option = add_option(m, "Run", {line});
+        script::MenuItem* option = add_option(m, "Run", {});
+        for (size_t from = 0; from <= lines.size();) {
+            const size_t end = std::min(lines.find('\n', from), lines.size());
+            add_commands(option, {lines.substr(from, end - from)});
+            from = end + 1;
+        }
         screen::reset_windows();
         show_by_hand(m, 10, 4);
         script::loader.current_command = option->commands;
@@ -58,6 +66,14 @@ const ShellCase cases[] = {
     {"set -- \"$%A%\"", "$ANSWER"},
     {"set -- \"\\%A%\"", "\\ANSWER"},
     {"set -- %A%%A%", "ANSWERANSWER"},
+    {"set -- \"first\n%A%\"", "first\nANSWER"},
+    {"set -- 'first\n%A%'", "first\nANSWER"},
+    {"# don't %A%\nset -- %A%", "ANSWER"},
+    {"set -- x # it's %A%\nset -- %A%", "ANSWER"},
+    {"set -- \"$(cat <<EOF\n<%A%>\nEOF\n)\"", "<ONE LINE>"},
+    {"set -- \"$(cat <<-'EOF'\n\t<%A%>\n\tEOF\n)\"", "<ONE LINE>"},
+    {"set -- \"$(cat <<\\EOF\n%A%\nEOF\n)\"", "ONE LINE"},
+    {"set -- $((1<<2))\nset -- %A%", "ANSWER"},
 };
 
 TEST_F(TypedAnswers, ArriveAsOneWordInEveryShell) {
@@ -74,7 +90,11 @@ TEST_F(TypedAnswers, ArriveAsOneWordInEveryShell) {
             const std::string where = shell + ": " + c.line + "\n" + commands;
             EXPECT_EQ(rc, 0) << where;
             EXPECT_EQ(dir.read("count"), "1") << where;
-            EXPECT_EQ(dir.read("value"), replace_all(c.expected, "ANSWER", answer)) << where;
+            std::string one_line = answer;
+            std::replace(one_line.begin(), one_line.end(), '\n', ' ');
+            const std::string expected =
+                replace_all(replace_all(c.expected, "ONE LINE", one_line), "ANSWER", answer);
+            EXPECT_EQ(dir.read("value"), expected) << where;
             EXPECT_FALSE(dir.exists("PWNED")) << where;
         }
     }
