@@ -87,7 +87,8 @@ TEST_F(Resume, UnreadablePartsStopQuietly) {
         {"CQ", 0, "Tools"},      // an empty key slot (F6)
         {"C@", 0, "Tools"},      // a code the program never writes
         {"AJBJ", 0, "One"},      // an option that opens no menu
-        {"CJDJ", 1, "View"},     // the last line opens nothing: it stays highlighted
+        {"CJCJ", 1, "View"},     // the last line opens nothing: it stays highlighted
+        {"CJDJ", 1, "Edit"},     // beyond the line count of the sub-menu: its first option
         {"CJ\nBJ", 1, "Edit"},   // the record ends at the line end
     };
     for (const StopCase& c : cases) {
