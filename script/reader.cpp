@@ -80,11 +80,12 @@ int ScriptFile::refill() {
 bool at_end(const std::string& line) { return !line.empty() && line[0] == end_mark; }
 
 void read_script_line(ScriptFile& file, std::string& line) {
-    line.clear();
     if (file.finished) {
         line.assign(1, end_mark);
         return;
     }
+    char stored[line_room];
+    size_t length = 0;
     bool started = false;   // a byte of this line other than a carriage return was read
     bool quoted = false;
     bool dropping = false;  // the rest of the line is a comment (or follows a NUL byte)
@@ -115,12 +116,13 @@ void read_script_line(ScriptFile& file, std::string& line) {
         } else if (c == '\t') {
             c = ' ';
         }
-        if (c == ' ' && line.size() == 1 && line[0] == ' ') continue;
-        if (line.size() < line_room) line.push_back(char(c));
+        if (c == ' ' && length == 1 && stored[0] == ' ') continue;
+        if (length < line_room) stored[length++] = char(c);
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (length > 0 && stored[length - 1] == ' ') --length;
+    line.assign(stored, length);
     ++loader.line_number;
-    loader.line_length = uint8_t(line.size());
+    loader.line_length = uint8_t(length);
 }
 
 void add_menu(std::string_view line) {

@@ -1,0 +1,112 @@
+// Loading speed of the script reader: generated scripts of 10,000 and 100,000 lines with
+// menus, items, commands, directives and conditional sections, read through
+// load_main_script. Reports lines per second and the peak resident memory of the process
+// (getrusage), with and without sections that ask the host's accounts.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/handoff.h"
+#include "app/messages.h"
+#include "platform/headless.h"
+#include "screen/video.h"
+#include "script/reader.h"
+#include "script/records.h"
+#include "script/settings.h"
+
+namespace {
+
+// One block of 25 lines, repeated; `n` makes its titles differ. With `identity` one of its
+// load-time sections asks for the user's name, which the host's account database answers.
+void write_block(std::ofstream& out, int n, bool identity) {
+    out << "%Menu " << n << ",10,4,2\n"
+        << "Word Processor " << n << "\n"
+        << " cd /apps/wp\n"
+        << " wp %FILE% --user %USER%\n"
+        << "-\n"
+        << "Spreadsheet ; with a comment\n"
+        << "\tcd /apps/calc\n"
+        << " #if_member STAFF\n"
+        << " calc --staff\n"
+        << " #else\n"
+        << " calc\n"
+        << " #endif\n"
+        << "#if %OS%==DOS\n"
+        << "Conditional option\n"
+        << " echo \"dos; really\"\n"
+        << "#else\n"
+        << "Other option\n"
+        << " echo other\n"
+        << "#endif\n"
+        << (identity ? "#if_username !GUEST\n" : "#if %USER%\n")
+        << "Sub-menu\n"
+        << " %Menu " << n + 1 << "\n"
+        << "#endif\n"
+        << "#f1=Help\n"
+        << " #display\n";
+}
+constexpr int block_lines = 25;
+
+std::string make_script(int lines, bool identity) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("corvalis-bench-" + std::to_string(lines) + ".mnu");
+    std::ofstream out(path);
+    out << "#header message=Menu for %USER%\n#shadow\n#cascade\n#palette 3=7,5,1,15,15,5,15\n"
+        << "#timer 10\n #exit\n#display,10,5,3\n \"Welcome\"\n";
+    int written = 8;
+    for (int n = 0; written + block_lines <= lines; ++n, written += block_lines) write_block(out, n, identity);
+    for (; written < lines; ++written) out << "Filler " << written << "\n";
+    return path.string();
+}
+
+long peak_rss_kb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void load(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    const std::string path = make_script(lines, state.range(1) != 0);
+    platform::Headless host;
+    platform::set_host(&host);
+    app::handoff.parent_environment = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
+    app::handoff.parent_environment_found = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        script::reset_script();
+        script::reset_settings();
+        app::reset_messages();
+        screen::init_video("");
+        state.ResumeTiming();
+        script::load_main_script(path.c_str());
+        benchmark::DoNotOptimize(script::records.first_menu);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * lines);
+    state.counters["lines_per_second"] =
+        benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["records"] = double(script::records.menu_store.size() +
+                                       script::records.item_store.size() +
+                                       script::records.command_store.size());
+    state.counters["peak_rss_kb"] = double(peak_rss_kb());
+    script::reset_script();
+    platform::set_host(nullptr);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+
+// Lines, and whether user-name sections are asked of the host.
+BENCHMARK(load)
+    ->ArgNames({"lines", "identity"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
