@@ -52,13 +52,22 @@ void run_chosen_option() {
     auto& l = script::loader;
     top_level().item = l.current_item;
     screen::draw_menu_window(l.current_item);
+    script::MenuItem* ran = nullptr;
+    uint16_t ran_code = 10;
     while (events.state == interaction::CHOOSE || events.state == interaction::JUMP) {
         top_level().choice_code = 10;
         if (events.state == interaction::JUMP) {
             const uint8_t slot = events.state_arg < script::key_slots ? events.state_arg : 0;
             l.current_item = script::records.key_table[slot];
             top_level().choice_code = uint16_t(slot + 11);
+        } else if (ran) {
+            // A confirmed prompt runs the same option again. Closing the prompt put the
+            // menu's line back as current_item, which is another option when a key ran.
+            l.current_item = ran;
+            top_level().choice_code = ran_code;
         }
+        ran = l.current_item;
+        ran_code = top_level().choice_code;
         commands::run_option();
     }
     // A sub-menu the option opened is the top level now, with its first option recorded.

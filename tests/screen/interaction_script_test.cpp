@@ -223,6 +223,36 @@ TEST_F(Scripted, ConfirmedPasswordRunsTheOptionAgain) {
     EXPECT_FALSE(screen_has("Please enter password:"));
 }
 
+TEST_F(Scripted, ConfirmedPasswordOfAKeyRunsTheKeysOptionAgain) {
+    load("#f2=Guard\n #password open\n%Main\nOther\n echo other\n");
+    host.press(0x3C);
+    int prompts = 0;
+    EXPECT_FALSE(run({[&] {
+        ++prompts;
+        host.type("open");
+        host.key(13);
+    }, [&] {
+        ++prompts;
+        EXPECT_TRUE(screen_has("Please enter password:"));
+        host.key(27);
+    }}));
+    EXPECT_EQ(prompts, 2);
+    EXPECT_FALSE(dir.exists("menu.BAT"));  // the highlighted line was not run
+}
+
+TEST_F(Scripted, ConfirmedAnswerOfAKeyAsksAgain) {
+    load("#f2=Ask\n #ask N,Name:\n%Main\nOther\n echo other\n");
+    host.press(0x3C);
+    EXPECT_FALSE(run({[&] {
+        host.type("x");
+        host.key(13);
+    }, [&] {
+        EXPECT_TRUE(screen_has("Name:"));
+        host.key(27);
+    }}));
+    EXPECT_FALSE(dir.exists("menu.BAT"));
+}
+
 TEST_F(Scripted, TenthAnswerIsFatal) {
     std::string text = "%Main\nMany\n";
     for (int i = 0; i < 10; ++i) text += " #ask A" + std::to_string(i) + ",Q:\n";
