@@ -26,10 +26,7 @@ protected:
     std::filesystem::path dir;
     void SetUp() override {
         ScreenTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("corvalis_background_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = make_temp_dir("background");
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);

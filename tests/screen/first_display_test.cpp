@@ -1,6 +1,8 @@
 // The first screen of a run: background, header, footer, display boxes and the first menu
 // active with its shadow and highlight; the fatal ending when there is no menu to show.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "app/handoff.h"
 #include "screen/video.h"
@@ -61,6 +63,33 @@ TEST_F(FirstDisplay, StartsFromNoWindowOpen) {
     app::start_menus();
     EXPECT_EQ(windows.level, 0);
     EXPECT_TRUE(windows.levels[0].saved_cells.empty());
+}
+
+TEST_F(FirstDisplay, ResumesTheRecordedMenus) {
+    const auto dir = make_temp_dir("first_display");
+    const auto file = dir / "menu.BAT";
+    // Line 3 of the first menu opened the sub-menu, then line 2 of the sub-menu ran.
+    std::ofstream(file, std::ios::binary) << "@REM   Temporary file for Corvalis :CJBJ\nls\n";
+    app::handoff.parent_environment = {"t=" + file.string()};
+    app::handoff.parent_environment_found = true;
+    app::handoff.fresh_start = false;
+    script::settings.shadow = true;
+    auto* first = add_menu("First", {option("a"), option("b"), option("Sub", {"%Sub"})}, 10, 4);
+    auto* sub = add_menu("Sub", {option("one"), option("two")}, 40, 8);
+    app::start_menus();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_EQ(windows.level, 1);
+    EXPECT_EQ(script::loader.current_menu, sub);
+    EXPECT_EQ(script::loader.current_item, sub->first_item->next);
+    EXPECT_EQ(windows.levels[0].item, first->first_item->next->next);
+    // The first menu inactive with its line marked; the sub-menu active, lit, with a shadow.
+    EXPECT_EQ(attr_at(10, 4), 0x1F);
+    EXPECT_EQ(attr_at(12, 9), 0x1E);
+    EXPECT_EQ(attr_at(40, 8), 0x1E);
+    EXPECT_EQ(attr_at(41, 12), 0x71);
+    const auto& g = windows.current_window;
+    EXPECT_EQ(attr_at(uint8_t(g.right + 1), uint8_t(g.top + 1)), 0x08);
+    std::filesystem::remove_all(dir);
 }
 
 int ending_code(platform::Headless& host) {

@@ -2,6 +2,7 @@
 // box and its replacement when it does not fit, and display boxes drawn as background.
 #include <gtest/gtest.h>
 
+#include "app/handoff.h"
 #include "app/messages.h"
 #include "interaction/events.h"
 #include "screen/background.h"
@@ -237,6 +238,16 @@ TEST_F(TextBox, DisplayBoxesAreBackground) {
     // Moved left so that the right frame is in the last column.
     EXPECT_EQ(row_text(10, 66, 80), "┌────────────┐");
     EXPECT_EQ(row_text(11, 66, 80), "│ 0123456789 │");
+}
+
+TEST_F(TextBox, DisplayBoxLinesAreSubstituted) {
+    app::handoff.parent_environment = {"HOST=alpha", "Q=\"quoted\""};
+    app::handoff.parent_environment_found = true;
+    add_display_box({"\"On %HOST% now\"", "\"a%Q%b\""}, 10, 10);
+    screen::draw_display_boxes();
+    EXPECT_EQ(row_text(11, 10, 26), "│ On alpha now │");
+    // A quote that the substitution brought in ends the line too.
+    EXPECT_EQ(row_text(12, 10, 26), "│      a       │");
 }
 
 TEST_F(TextBox, DisplayBoxEndsAtTheClosingQuote) {

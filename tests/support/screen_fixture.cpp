@@ -1,6 +1,8 @@
 // Shared help for screen tests.
 #include "support/screen_fixture.h"
 
+#include <random>
+
 #include "app/handoff.h"
 #include "app/messages.h"
 #include "interaction/clock.h"
@@ -64,6 +66,15 @@ std::string attribute_map(uint8_t row, const std::map<uint8_t, char>& legend, ui
 uint8_t attr_at(uint8_t column, uint8_t row) { return screen::video.grid.at(column, row).attr; }
 uint8_t char_at(uint8_t column, uint8_t row) { return screen::video.grid.at(column, row).ch; }
 std::vector<platform::Cell> snapshot() { return screen::video.grid.cells; }
+
+std::filesystem::path make_temp_dir(const std::string& tag) {
+    std::random_device random;
+    for (;;) {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("corvalis_" + tag + "_" + std::to_string(random()) + std::to_string(random()));
+        if (std::filesystem::create_directory(dir)) return dir;
+    }
+}
 
 Line option(std::string text, std::vector<std::string> commands) {
     if (commands.empty()) commands.push_back("echo");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ uint8_t attr_at(uint8_t column, uint8_t row);
 uint8_t char_at(uint8_t column, uint8_t row);
 // A copy of every cell, for comparing the screen before and after.
 std::vector<platform::Cell> snapshot();
+
+// A new empty directory of its own under the system's temporary directory (a random name,
+// so that test runs side by side never share one); the caller removes it.
+std::filesystem::path make_temp_dir(const std::string& tag);
 
 // One line of a hand-made menu: an option (with commands) or a divider (without).
 struct Line {
