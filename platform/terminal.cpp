@@ -1,11 +1,543 @@
-// The real terminal host. (Being built.)
-#include "platform/headless.h"
+// The real terminal host. ncursesw draws the grid (the host keeps a copy of what it last
+// presented and hands curses only the cells that changed); the terminal's input bytes are
+// read here, with poll(), and decoded by the key decoder. Signals that matter (hang-up,
+// termination, resize) reach the wait through a self-pipe. Coordinates are cells of the
+// program's grid, which keeps the size the terminal had at start-up.
+#include "platform/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+
+#include "platform/drives.h"
+#include "platform/keys.h"
+#include "platform/presenter.h"
+#include "platform/terminfo.h"
+#include "platform/text.h"
 
 namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Set by the signal handlers; the pipe wakes a poll() that is waiting.
+struct SignalFlags {
+    int pipe_read = -1;
+    int pipe_write = -1;
+    volatile sig_atomic_t hangup = 0;
+    volatile sig_atomic_t terminate = 0;
+    volatile sig_atomic_t resized = 0;
+};
+SignalFlags signal_flags;
+
+void on_signal(int sig) {
+    const int saved = errno;
+    if (sig == SIGHUP) signal_flags.hangup = 1;
+    else if (sig == SIGTERM) signal_flags.terminate = 1;
+    else if (sig == SIGWINCH) signal_flags.resized = 1;
+    if (signal_flags.pipe_write >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] ssize_t n = ::write(signal_flags.pipe_write, &wake, 1);
+    }
+    errno = saved;
+}
+
+// Any-motion tracking (falling back to button and drag tracking), reported in SGR form.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+
+class TerminalHost final : public Platform {
+public:
+    explicit TerminalHost(const TerminalOptions& o) : options(o) {}
+    ~TerminalHost() override;
+
+    void open_terminal() override;
+    uint8_t columns() const override { return screen_columns; }
+    uint8_t rows() const override { return screen_rows; }
+    bool has_colors() const override { return level != ColorLevel::mono; }
+    bool utf8_locale() const override { return utf8; }
+    void present(const Grid& grid, const CursorState& cursor) override;
+    bool wait_input(int timeout_ms) override;
+    bool key_waiting() override;
+    Key read_key() override;
+    void discard_keys() override;
+    Pointer read_pointer() override;
+    void enable_mouse() override;
+    void restore_terminal() override;
+    LocalTime local_time() override;
+    std::optional<uint64_t> free_space(DriveNumber drive) override { return drive_free_space(drive); }
+    uint8_t floppy_count() override { return count_floppies(); }
+    void write_error(std::string_view text) override;
+    [[noreturn]] void end_process(int code) override;
+
+private:
+    [[noreturn]] void fail(const std::string& line);
+    [[noreturn]] void hang_up();
+    void install_signal_handlers();
+    void check_signals();
+    void read_available();
+    void flush_after_gap();
+    bool events_waiting() const { return !decoder.keys.empty() || !decoder.pointers.empty(); }
+    void take_size(int* rows_out, int* columns_out);
+    void handle_resize();
+    void draw_cell(int column, int row, const Cell& cell);
+    void place_cursor(const CursorState& cursor);
+    void write_raw(std::string_view bytes);
+
+    TerminalOptions options;
+    int fd = -1;           // the terminal, written by curses
+    bool own_fd = false;
+    int input_fd = -1;     // the terminal again, for reading without blocking
+    bool own_input = false;
+    FILE* out = nullptr;
+    SCREEN* curses_screen = nullptr;
+    bool open = false;     // set up and not yet restored
+    bool gone = false;     // the terminal hung up: nothing more is written to it
+    bool mouse_on = false;
+    bool utf8 = false;
+    uint8_t screen_columns = 80;
+    uint8_t screen_rows = 25;
+    ColorLevel level = ColorLevel::mono;
+    KeyDecoder decoder;
+    Clock::time_point last_byte;
+    Grid shown;            // the grid as last presented
+    bool shown_valid = false;
+    int cursor_shown = -1; // curses cursor visibility last set; -1 not yet
+    CursorState shown_cursor;
+    Pointer pointer;       // the last report given out
+    struct sigaction old_hup {}, old_term {}, old_winch {};
+    bool handlers_installed = false;
+};
+
+TerminalHost::~TerminalHost() {
+    restore_terminal();
+    if (curses_screen) delscreen(curses_screen);
+    if (out) std::fclose(out);
+    if (own_input && input_fd >= 0) ::close(input_fd);
+    if (own_fd && fd >= 0) ::close(fd);
+    if (handlers_installed) {
+        ::sigaction(SIGHUP, &old_hup, nullptr);
+        ::sigaction(SIGTERM, &old_term, nullptr);
+        ::sigaction(SIGWINCH, &old_winch, nullptr);
+    }
+}
+
+void TerminalHost::fail(const std::string& line) {
+    write_error(line + "\n");
+    end_process(1);
+}
+
+void TerminalHost::install_signal_handlers() {
+    if (signal_flags.pipe_read < 0) {
+        int p[2];
+        if (::pipe2(p, O_NONBLOCK | O_CLOEXEC) == 0) {
+            signal_flags.pipe_read = p[0];
+            signal_flags.pipe_write = p[1];
+        }
+    }
+    signal_flags.hangup = 0;
+    signal_flags.terminate = 0;
+    signal_flags.resized = 0;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGHUP, &sa, &old_hup);
+    ::sigaction(SIGTERM, &sa, &old_term);
+    ::sigaction(SIGWINCH, &sa, &old_winch);
+    handlers_installed = true;
+}
+
+void TerminalHost::take_size(int* rows_out, int* columns_out) {
+    struct winsize ws {};
+    int r = 0, c = 0;
+    if (::ioctl(fd, TIOCGWINSZ, &ws) == 0) {
+        r = ws.ws_row;
+        c = ws.ws_col;
+    }
+    *rows_out = r;
+    *columns_out = c;
+}
+
+void TerminalHost::open_terminal() {
+    if (open) return;
+    std::setlocale(LC_ALL, options.locale);
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    decoder = KeyDecoder{};
+    decoder.utf8 = utf8;
+    // Nothing typed may end or suspend the program; curses hooks none of these then.
+    ignore_break_signals();
+    install_signal_handlers();
+
+    const std::string& path = options.tty_path;
+    if (options.tty_fd >= 0) {
+        fd = options.tty_fd;
+    } else {
+        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        own_fd = fd >= 0;
+    }
+    if (fd < 0 || !::isatty(fd)) fail("Corvalis needs a terminal: " + path + " cannot be opened.");
+
+    // A second opening of the terminal can be non-blocking without touching curses' output.
+    char name[256];
+    const char* input_path = options.tty_fd >= 0
+                                 ? (::ttyname_r(fd, name, sizeof name) == 0 ? name : nullptr)
+                                 : path.c_str();
+    if (input_path) {
+        input_fd = ::open(input_path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        own_input = input_fd >= 0;
+    }
+    if (input_fd < 0) input_fd = fd;  // reads are still guarded by poll()
+
+    const int out_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    out = out_fd >= 0 ? ::fdopen(out_fd, "w") : nullptr;
+    if (!out) fail("Corvalis needs a terminal: " + path + " cannot be written.");
+
+    const char* type = options.term_type.empty() ? nullptr : options.term_type.c_str();
+    curses_screen = newterm(type, out, out);
+    if (!curses_screen) {
+        const char* env_type = std::getenv("TERM");
+        fail(std::string("Corvalis cannot work the terminal type \"") +
+             (type ? type : env_type ? env_type : "") + "\".");
+    }
+    drop_alternate_screen();
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    typeahead(-1);  // an update is never cut short by waiting input
+    scrollok(stdscr, FALSE);
+    idlok(stdscr, FALSE);
+
+    // Raw in full: flow control, stripping and CR translation off too, so that Ctrl-S,
+    // Ctrl-Q and Enter arrive as themselves.
+    struct termios tio;
+    if (::tcgetattr(fd, &tio) == 0) {
+        tio.c_iflag &= ~tcflag_t(IXON | IXOFF | ISTRIP | ICRNL | INLCR | IGNCR | BRKINT | INPCK |
+                                 PARMRK);
+        tio.c_lflag &= ~tcflag_t(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+        tio.c_cflag = (tio.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+        tio.c_cc[VMIN] = 1;
+        tio.c_cc[VTIME] = 0;
+        ::tcsetattr(fd, TCSANOW, &tio);
+        def_prog_mode();
+    }
+
+    const char* name_of_type = termname();
+    decoder.dialect = (name_of_type && std::strncmp(name_of_type, "rxvt", 4) == 0)
+                          ? KeyDialect::rxvt
+                          : KeyDialect::common;
+
+    int r, c;
+    take_size(&r, &c);
+    if (r <= 0 || c <= 0) {
+        r = 25;
+        c = 80;
+    }
+    if (r != LINES || c != COLS) resizeterm(r, c);
+    screen_rows = uint8_t(std::min(r, 255));
+    screen_columns = uint8_t(std::min(c, 255));
+
+    level = ColorLevel::mono;
+    if (::has_colors() && start_color() == OK) {
+        if (COLORS >= 16 && COLOR_PAIRS >= pairs_needed(ColorLevel::sixteen))
+            level = ColorLevel::sixteen;
+        else if (COLORS >= 8 && COLOR_PAIRS >= pairs_needed(ColorLevel::eight))
+            level = ColorLevel::eight;
+        const int fgs = level == ColorLevel::sixteen ? 16 : 8;
+        if (level != ColorLevel::mono)
+            for (int bg = 0; bg < 8; ++bg)
+                for (int fg = 0; fg < fgs; ++fg)
+                    init_pair(short(pair_of(CellLook{uint8_t(fg), uint8_t(bg)}, level)),
+                              short(fg), short(bg));
+    }
+
+    open = true;
+    gone = false;
+    shown_valid = false;
+    cursor_shown = -1;
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();  // the first update clears the terminal
+}
+
+void TerminalHost::draw_cell(int column, int row, const Cell& cell) {
+    const CellLook look = cell_look(cell.attr, level);
+    attr_t a = A_NORMAL;
+    if (look.bold) a |= A_BOLD;
+    if (look.blink) a |= A_BLINK;
+    if (look.reverse) a |= A_REVERSE;
+    const auto pair = short(pair_of(look, level));
+    if (utf8) {
+        wchar_t glyph[2] = {wchar_t(cp437_to_unicode(cell.ch)), 0};
+        // A glyph the locale would not give one cell would shift the rest of the row.
+        if (::wcwidth(glyph[0]) != 1) glyph[0] = L'?';
+        cchar_t cc;
+        setcchar(&cc, glyph, a, pair, nullptr);
+        mvwadd_wch(stdscr, row, column, &cc);
+    } else {
+        const NarrowGlyph g = narrow_glyph(cell.ch);
+        const chtype ch = g.line_drawing ? NCURSES_ACS(g.ch) : chtype(uint8_t(g.ch));
+        mvwaddch(stdscr, row, column, ch | a | COLOR_PAIR(pair));
+    }
+}
+
+void TerminalHost::place_cursor(const CursorState& cursor) {
+    const bool visible = cursor.visible && cursor.column < COLS && cursor.row < LINES;
+    if (int(visible) != cursor_shown) {
+        curs_set(visible ? 1 : 0);
+        cursor_shown = visible;
+    }
+    leaveok(stdscr, visible ? FALSE : TRUE);
+    if (visible) wmove(stdscr, cursor.row, cursor.column);
+    shown_cursor = cursor;
+}
+
+void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
+    if (!open || gone) return;
+    if (signal_flags.resized) handle_resize();
+    const bool full =
+        !shown_valid || shown.columns != grid.columns || shown.last_row != grid.last_row ||
+        shown.cells.size() != grid.cells.size();
+    // A terminal made smaller since start-up shows the grid clipped.
+    const int cols = std::min<int>(grid.columns, COLS);
+    const int rows_drawn = std::min<int>(int(grid.last_row) + 1, LINES);
+    if (grid.cells.size() >= size_t(grid.columns) * (size_t(grid.last_row) + 1)) {
+        for (int r = 0; r < rows_drawn; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const Cell& cell = grid.at(uint8_t(c), uint8_t(r));
+                if (full || cell != shown.at(uint8_t(c), uint8_t(r))) draw_cell(c, r, cell);
+            }
+        shown = grid;
+        shown_valid = true;
+    }
+    place_cursor(cursor);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TerminalHost::handle_resize() {
+    signal_flags.resized = 0;
+    if (!open || gone) return;
+    int r, c;
+    take_size(&r, &c);
+    if (r > 0 && c > 0 && (r != LINES || c != COLS)) resizeterm(r, c);
+    // Whatever the terminal did to its picture, it is drawn again whole.
+    clearok(curscr, TRUE);
+    if (shown_valid) {
+        const int cols = std::min<int>(shown.columns, COLS);
+        const int rows_drawn = std::min<int>(int(shown.last_row) + 1, LINES);
+        for (int row = 0; row < rows_drawn; ++row)
+            for (int col = 0; col < cols; ++col)
+                draw_cell(col, row, shown.at(uint8_t(col), uint8_t(row)));
+    }
+    place_cursor(shown_cursor);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void TerminalHost::hang_up() {
+    gone = true;
+    end_process(1);
+}
+
+void TerminalHost::check_signals() {
+    if (signal_flags.pipe_read >= 0) {
+        char drain[64];
+        while (::read(signal_flags.pipe_read, drain, sizeof drain) > 0) {
+        }
+    }
+    if (signal_flags.hangup) {
+        signal_flags.hangup = 0;
+        hang_up();
+    }
+    if (signal_flags.terminate) {
+        signal_flags.terminate = 0;
+        end_process(1);
+    }
+    if (signal_flags.resized) handle_resize();
+}
+
+void TerminalHost::read_available() {
+    if (!open || gone) return;
+    for (;;) {
+        struct pollfd p {input_fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            hang_up();
+        }
+        if (n == 0) return;
+        if (p.revents & POLLIN) {
+            char buffer[512];
+            const ssize_t k = ::read(input_fd, buffer, sizeof buffer);
+            if (k > 0) {
+                feed_decoder(decoder, std::string_view(buffer, size_t(k)));
+                last_byte = Clock::now();
+                continue;
+            }
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0 && errno == EAGAIN) return;
+            hang_up();  // end of file, or EIO: the terminal is gone
+        }
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) hang_up();
+        return;
+    }
+}
+
+void TerminalHost::flush_after_gap() {
+    if (decoder_holding(decoder) &&
+        Clock::now() - last_byte >= std::chrono::milliseconds(key_gap_ms))
+        flush_decoder(decoder);
+}
+
+bool TerminalHost::wait_input(int timeout_ms) {
+    if (!open) return events_waiting();
+    check_signals();
+    read_available();
+    flush_after_gap();
+    if (events_waiting()) return true;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    for (;;) {
+        const auto now = Clock::now();
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        if (decoder_holding(decoder)) {
+            const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
+                last_byte + std::chrono::milliseconds(key_gap_ms) - now);
+            wait = std::min(wait, gap + std::chrono::milliseconds(1));
+        }
+        struct pollfd fds[2] = {{input_fd, POLLIN, 0}, {signal_flags.pipe_read, POLLIN, 0}};
+        const int n = ::poll(fds, signal_flags.pipe_read >= 0 ? 2 : 1,
+                             int(std::max<int64_t>(wait.count(), 0)));
+        if (n < 0 && errno != EINTR) hang_up();
+        check_signals();
+        if (n > 0 && fds[0].revents) {
+            read_available();
+            // Readable yet nothing to read is a terminal that has gone.
+            if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hang_up();
+        }
+        flush_after_gap();
+        if (events_waiting()) return true;
+        if (Clock::now() >= deadline) return false;
+    }
+}
+
+bool TerminalHost::key_waiting() {
+    if (open) {
+        check_signals();
+        read_available();
+        flush_after_gap();
+    }
+    return !decoder.keys.empty();
+}
+
+Key TerminalHost::read_key() {
+    if (decoder.keys.empty()) return Key{};
+    const Key k = decoder.keys.front();
+    decoder.keys.pop_front();
+    return k;
+}
+
+void TerminalHost::discard_keys() {
+    read_available();
+    decoder.keys.clear();
+    decoder.held.clear();
+    decoder.discarding = false;
+}
+
+Pointer TerminalHost::read_pointer() {
+    read_available();
+    if (!decoder.pointers.empty()) {
+        pointer = decoder.pointers.front();
+        decoder.pointers.pop_front();
+    }
+    return pointer;
+}
+
+void TerminalHost::write_raw(std::string_view bytes) {
+    while (!bytes.empty() && !gone) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(size_t(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            struct pollfd p {fd, POLLOUT, 0};
+            if (::poll(&p, 1, 1000) <= 0) return;
+        } else {
+            gone = true;  // EIO: the terminal has hung up
+        }
+    }
+}
+
+void TerminalHost::enable_mouse() {
+    if (!open || gone) return;
+    write_raw(kMouseOn);
+    mouse_on = true;
+}
+
+void TerminalHost::restore_terminal() {
+    if (!open) return;
+    open = false;
+    if (gone) return;
+    if (mouse_on) write_raw(kMouseOff);
+    mouse_on = false;
+    endwin();  // normal modes back; curses leaves the cursor on the last row
+    write_raw(capability_bytes("sgr0") + capability_bytes("clear") + capability_bytes("cnorm"));
+}
+
+LocalTime TerminalHost::local_time() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm {};
+    ::localtime_r(&t, &tm);
+    LocalTime lt;
+    lt.hour = uint8_t(tm.tm_hour);
+    lt.minute = uint8_t(tm.tm_min);
+    lt.weekday = uint8_t(tm.tm_wday);
+    lt.day = uint8_t(tm.tm_mday);
+    lt.month = uint8_t(tm.tm_mon + 1);
+    return lt;
+}
+
+void TerminalHost::write_error(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+        if (n > 0) text.remove_prefix(size_t(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else return;
+    }
+}
+
+void TerminalHost::end_process(int code) {
+    restore_terminal();
+    if (options.exit_process) std::exit(code);
+    throw ProcessEnded{code};
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> make_terminal_host(const TerminalOptions& options) {
+    return std::make_unique<TerminalHost>(options);
+}
 
 Platform& real_host() {
-    static Headless stand_in;
-    return stand_in;
+    // Never destroyed: the process ends through end_process, with the terminal restored.
+    static Platform* host = make_terminal_host(TerminalOptions{}).release();
+    return *host;
 }
 
 }  // namespace platform

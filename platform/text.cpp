@@ -71,7 +71,8 @@ std::optional<uint8_t> unicode_to_cp437(char32_t u) {
         t[0x20] = 0x20;
         return t;
     }();
-    if (u < 0x80 && u >= 0x20) return uint8_t(u);
+    // Printable ASCII is itself; the control characters (DEL too) have no glyph of theirs.
+    if (u < 0x7F && u >= 0x20) return uint8_t(u);
     auto it = table.find(u);
     if (it == table.end()) return std::nullopt;
     return it->second;

@@ -1,0 +1,36 @@
+// String capabilities of the current terminal, read through terminfo.
+#include "platform/terminfo.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+namespace platform {
+namespace {
+
+std::string* capture = nullptr;
+
+int capture_byte(int c) {
+    if (capture) capture->push_back(char(c));
+    return c;
+}
+
+}  // namespace
+
+std::string capability_bytes(const char* name) {
+    std::string out;
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return out;
+    capture = &out;
+    tputs(value, 1, capture_byte);
+    capture = nullptr;
+    return out;
+}
+
+void drop_alternate_screen() {
+    if (cur_term == nullptr) return;
+    enter_ca_mode = nullptr;
+    exit_ca_mode = nullptr;
+}
+
+}  // namespace platform

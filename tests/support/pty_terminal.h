@@ -1,0 +1,78 @@
+// A pseudo-terminal with a terminal emulator (libvterm) on its master side, for tests of
+// the real terminal host: the host is opened on the slave, what it writes is read back as
+// the emulator's cells, and the test types bytes into the master. Every wait is bounded.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <vterm.h>
+
+namespace support {
+
+struct EmulatorCell {
+    char32_t ch = 0;       // 0 for a cell never written or erased
+    int fg = -1;           // palette index; -1 the default colour
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+class PtyTerminal {
+public:
+    explicit PtyTerminal(int rows = 25, int columns = 80);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    const std::string& slave_path() const { return slave_name; }
+    int slave_fd() const { return slave; }
+
+    // Waits until everything written to the slave so far has arrived, feeds it to the
+    // emulator and returns those bytes. False in *ok when it did not arrive in time.
+    std::string settle(bool* ok = nullptr);
+    // Bytes as if typed on the terminal's keyboard.
+    void type(std::string_view bytes);
+    // The terminal's new size, for the kernel and the emulator alike.
+    void resize(int rows, int columns);
+    // Closes the master side: the slave sees a hang-up.
+    void hang_up();
+
+    EmulatorCell cell(int row, int column) const;
+    // The characters of a row, blanks for cells never written.
+    std::u32string row_text(int row) const;
+    int mouse_mode() const { return mouse; }         // VTERM_PROP_MOUSE_*
+    bool cursor_visible() const { return cursor_shown; }
+    void cursor_position(int* row, int* column) const;
+    int rows() const { return screen_rows; }
+    int columns() const { return screen_columns; }
+
+private:
+    void read_master();
+    static int on_termprop(VTermProp prop, VTermValue* value, void* user);
+
+    int master = -1;
+    int slave = -1;
+    std::string slave_name;
+    int screen_rows;
+    int screen_columns;
+    VTerm* vt = nullptr;
+    VTermScreen* vscreen = nullptr;
+    int mouse = 0;
+    bool cursor_shown = true;
+    unsigned marker_count = 0;
+
+    int wake[2] = {-1, -1};
+    std::thread reader;
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::string incoming;  // read from the master, not yet given to the emulator
+    bool reader_done = false;
+};
+
+}  // namespace support
