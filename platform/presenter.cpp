@@ -17,11 +17,21 @@ CellLook cell_look(uint8_t attr, ColorLevel level) {
         case ColorLevel::sixteen:
             look.fg = ansi_color(fg);
             look.bg = ansi_color(bg);
+            if (look.fg == 0 && look.bg == 0) {
+                look.fg = 7;
+                look.hidden = true;
+            }
             break;
         case ColorLevel::eight:
             look.fg = ansi_color(fg & 7);
             look.bg = ansi_color(bg);
             look.bold = (fg & 8) != 0;
+            if (look.fg == 0 && look.bg == 0) {
+                look.fg = 7;
+                look.hidden = !look.bold;
+                look.dim = look.bold;
+                look.bold = false;
+            }
             break;
         case ColorLevel::mono:
             look.fg = 7;
@@ -35,8 +45,8 @@ CellLook cell_look(uint8_t attr, ColorLevel level) {
 
 int pair_of(const CellLook& look, ColorLevel level) {
     switch (level) {
-        case ColorLevel::sixteen: return 1 + look.bg * 16 + look.fg;
-        case ColorLevel::eight: return 1 + look.bg * 8 + look.fg;
+        case ColorLevel::sixteen: return look.bg * 16 + look.fg;
+        case ColorLevel::eight: return look.bg * 8 + look.fg;
         case ColorLevel::mono: return 0;
     }
     return 0;
@@ -44,8 +54,8 @@ int pair_of(const CellLook& look, ColorLevel level) {
 
 int pairs_needed(ColorLevel level) {
     switch (level) {
-        case ColorLevel::sixteen: return 1 + 8 * 16;
-        case ColorLevel::eight: return 1 + 8 * 8;
+        case ColorLevel::sixteen: return 8 * 16;
+        case ColorLevel::eight: return 8 * 8;
         case ColorLevel::mono: return 0;
     }
     return 0;

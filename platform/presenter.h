@@ -23,13 +23,16 @@ struct CellLook {
     bool bold = false;
     bool blink = false;    // attribute bit 7
     bool reverse = false;  // mono: a light background
+    bool dim = false;      // eight colours: dark grey on black, which has no pair of its own
+    bool hidden = false;   // black on black: drawn as a blank, its pair being the default one
     bool operator==(const CellLook&) const = default;
 };
 
 // The look of a PC attribute: bits 0-3 foreground, 4-6 background, 7 blink.
 CellLook cell_look(uint8_t attr, ColorLevel level);
 
-// A colour pair number (1 up) for a look, and the number of pairs the level needs.
+// A colour pair number (1 up) for a look, and the number of pairs the level needs. Pair 0
+// is the terminal's default colours and cannot be set, so black on black never needs one.
 int pair_of(const CellLook& look, ColorLevel level);
 int pairs_needed(ColorLevel level);
 

@@ -214,7 +214,6 @@ void TerminalHost::open_terminal() {
         fail(std::string("Corvalis cannot work the terminal type \"") +
              (type ? type : env_type ? env_type : "") + "\".");
     }
-    drop_alternate_screen();
     raw();
     noecho();
     nonl();
@@ -262,8 +261,9 @@ void TerminalHost::open_terminal() {
         if (level != ColorLevel::mono)
             for (int bg = 0; bg < 8; ++bg)
                 for (int fg = 0; fg < fgs; ++fg)
-                    init_pair(short(pair_of(CellLook{uint8_t(fg), uint8_t(bg)}, level)),
-                              short(fg), short(bg));
+                    if (fg != 0 || bg != 0)
+                        init_pair(short(pair_of(CellLook{uint8_t(fg), uint8_t(bg)}, level)),
+                                  short(fg), short(bg));
     }
 
     open = true;
@@ -281,16 +281,18 @@ void TerminalHost::draw_cell(int column, int row, const Cell& cell) {
     if (look.bold) a |= A_BOLD;
     if (look.blink) a |= A_BLINK;
     if (look.reverse) a |= A_REVERSE;
+    if (look.dim) a |= A_DIM;
     const auto pair = short(pair_of(look, level));
+    const uint8_t ch = look.hidden ? uint8_t(' ') : cell.ch;
     if (utf8) {
-        wchar_t glyph[2] = {wchar_t(cp437_to_unicode(cell.ch)), 0};
+        wchar_t glyph[2] = {wchar_t(cp437_to_unicode(ch)), 0};
         // A glyph the locale would not give one cell would shift the rest of the row.
         if (::wcwidth(glyph[0]) != 1) glyph[0] = L'?';
         cchar_t cc;
         setcchar(&cc, glyph, a, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &cc);
     } else {
-        const NarrowGlyph g = narrow_glyph(cell.ch);
+        const NarrowGlyph g = narrow_glyph(ch);
         const chtype ch = g.line_drawing ? NCURSES_ACS(g.ch) : chtype(uint8_t(g.ch));
         mvwaddch(stdscr, row, column, ch | a | COLOR_PAIR(pair));
     }
@@ -309,6 +311,7 @@ void TerminalHost::place_cursor(const CursorState& cursor) {
 
 void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
     if (!open || gone) return;
+    set_term(curses_screen);
     if (signal_flags.resized) handle_resize();
     const bool full =
         !shown_valid || shown.columns != grid.columns || shown.last_row != grid.last_row ||
@@ -333,6 +336,7 @@ void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
 void TerminalHost::handle_resize() {
     signal_flags.resized = 0;
     if (!open || gone) return;
+    set_term(curses_screen);
     int r, c;
     take_size(&r, &c);
     if (r > 0 && c > 0 && (r != LINES || c != COLS)) resizeterm(r, c);
@@ -496,7 +500,10 @@ void TerminalHost::restore_terminal() {
     if (gone) return;
     if (mouse_on) write_raw(kMouseOff);
     mouse_on = false;
-    endwin();  // normal modes back; curses leaves the cursor on the last row
+    set_term(curses_screen);
+    // Normal modes and the terminal's own screen back; curses leaves the cursor on the
+    // last row, and the ending wants a cleared screen with the cursor at the top left.
+    endwin();
     write_raw(capability_bytes("sgr0") + capability_bytes("clear") + capability_bytes("cnorm"));
 }
 

@@ -27,10 +27,4 @@ std::string capability_bytes(const char* name) {
     return out;
 }
 
-void drop_alternate_screen() {
-    if (cur_term == nullptr) return;
-    enter_ca_mode = nullptr;
-    exit_ca_mode = nullptr;
-}
-
 }  // namespace platform

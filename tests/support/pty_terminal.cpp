@@ -51,6 +51,7 @@ PtyTerminal::PtyTerminal(int rows, int columns) : screen_rows(rows), screen_colu
     static VTermScreenCallbacks callbacks{};
     callbacks.settermprop = &PtyTerminal::on_termprop;
     vterm_screen_set_callbacks(vscreen, &callbacks, this);
+    vterm_screen_enable_altscreen(vscreen, 1);  // as real terminals have it
     vterm_screen_reset(vscreen, 1);
 
     reader = std::thread([this] { read_master(); });
@@ -116,6 +117,8 @@ std::string PtyTerminal::settle(bool* ok) {
 }
 
 void PtyTerminal::type(std::string_view bytes) { write_all(master, bytes); }
+
+void PtyTerminal::print(std::string_view bytes) { write_all(slave, bytes); }
 
 void PtyTerminal::resize(int rows, int columns) {
     struct winsize ws {};

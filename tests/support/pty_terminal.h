@@ -38,6 +38,8 @@ public:
     std::string settle(bool* ok = nullptr);
     // Bytes as if typed on the terminal's keyboard.
     void type(std::string_view bytes);
+    // Bytes as if another program had written them to the terminal.
+    void print(std::string_view bytes);
     // The terminal's new size, for the kernel and the emulator alike.
     void resize(int rows, int columns);
     // Closes the master side: the slave sees a hang-up.

@@ -26,6 +26,9 @@ TEST(Presenter, AttributeLooks) {
     const LookCase cases[] = {
         // sixteen colours: bright foregrounds are colours of their own
         {0x07, ColorLevel::sixteen, {7, 0, false, false, false}},
+        {0x00, ColorLevel::sixteen, {7, 0, false, false, false, false, true}},
+        {0x80, ColorLevel::sixteen, {7, 0, false, true, false, false, true}},
+        {0x08, ColorLevel::sixteen, {8, 0, false, false, false}},
         {0x1F, ColorLevel::sixteen, {15, 4, false, false, false}},
         {0x13, ColorLevel::sixteen, {6, 4, false, false, false}},
         {0x71, ColorLevel::sixteen, {4, 7, false, false, false}},
@@ -35,7 +38,9 @@ TEST(Presenter, AttributeLooks) {
         // eight colours: a bright foreground is the plain hue in bold
         {0x1F, ColorLevel::eight, {7, 4, true, false, false}},
         {0x1E, ColorLevel::eight, {3, 4, true, false, false}},
-        {0x08, ColorLevel::eight, {0, 0, true, false, false}},
+        {0x08, ColorLevel::eight, {7, 0, false, false, false, true, false}},
+        {0x00, ColorLevel::eight, {7, 0, false, false, false, false, true}},
+        {0x70, ColorLevel::eight, {0, 7, false, false, false}},
         {0x34, ColorLevel::eight, {1, 6, false, false, false}},
         {0xC4, ColorLevel::eight, {1, 1, false, true, false}},
         // monochrome: a light background is reverse video, bright is bold
@@ -63,6 +68,8 @@ TEST(Presenter, EveryLookHasItsOwnPairWithinTheCount) {
             colours.insert({look.fg, look.bg});
         }
         EXPECT_EQ(pairs.size(), colours.size());
+        // Every pair but the default one is used: the terminal's count is met exactly.
+        EXPECT_EQ(int(pairs.size()), platform::pairs_needed(level) - 1);
     }
 }
 

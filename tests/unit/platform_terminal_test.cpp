@@ -1,0 +1,494 @@
+// The real terminal host on a pseudo-terminal, read back through a terminal emulator:
+// what the screen shows after presents, the bytes a small change costs, keys and mouse
+// reports typed into the terminal, the ending and restoring, hang-up and resize.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/presenter.h"
+#include "platform/terminal.h"
+#include "platform/text.h"
+#include "support/pty_terminal.h"
+
+namespace {
+
+using platform::Cell;
+using platform::ColorLevel;
+using platform::Grid;
+using platform::Key;
+using platform::Platform;
+using platform::Pointer;
+using support::EmulatorCell;
+using support::PtyTerminal;
+
+class TerminalHostTest : public testing::Test {
+protected:
+    void TearDown() override {
+        host.reset();
+        // The host ignores the break signals for the whole process; give them back.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
+        ::signal(SIGTSTP, SIG_DFL);
+        std::setlocale(LC_ALL, "C");
+    }
+
+    Platform& open(PtyTerminal& pty, const char* type = "xterm-256color",
+                   const char* locale = "C.UTF-8") {
+        host.reset();
+        platform::TerminalOptions o;
+        o.tty_path = pty.slave_path();
+        o.term_type = type;
+        o.locale = locale;
+        o.exit_process = false;
+        host = platform::make_terminal_host(o);
+        host->open_terminal();
+        bool ok = false;
+        pty.settle(&ok);
+        EXPECT_TRUE(ok);
+        return *host;
+    }
+
+    std::unique_ptr<Platform> host;
+};
+
+Grid random_grid(std::mt19937& rng, uint8_t columns, uint8_t last_row) {
+    Grid g;
+    g.resize(columns, last_row);
+    for (Cell& c : g.cells) c = Cell{uint8_t(rng() % 256), uint8_t(rng() % 256)};
+    return g;
+}
+
+void change_cells(std::mt19937& rng, Grid& g, int count) {
+    for (int i = 0; i < count; ++i) {
+        Cell& c = g.cells[rng() % g.cells.size()];
+        c = Cell{uint8_t(rng() % 256), uint8_t(rng() % 256)};
+    }
+}
+
+bool blank(char32_t ch) { return ch == 0 || ch == U' '; }
+
+// The emulator shows the cell as the grid has it: glyph, colours, bold, blink, reverse.
+void expect_cell(const PtyTerminal& pty, const Grid& g, int column, int row, ColorLevel level,
+                 bool utf8 = true) {
+    const Cell& cell = g.at(uint8_t(column), uint8_t(row));
+    const EmulatorCell e = pty.cell(row, column);
+    const platform::CellLook look = platform::cell_look(cell.attr, level);
+    char32_t glyph;
+    if (look.hidden) {
+        glyph = U' ';
+    } else if (utf8) {
+        glyph = platform::cp437_to_unicode(cell.ch);
+    } else {
+        const auto n = platform::narrow_glyph(cell.ch);
+        glyph = n.line_drawing ? 0 : char32_t(uint8_t(n.ch));
+    }
+    SCOPED_TRACE(testing::Message() << "cell " << column << "," << row << " ch 0x" << std::hex
+                                    << int(cell.ch) << " attr 0x" << int(cell.attr));
+    if (blank(glyph)) {
+        EXPECT_TRUE(blank(e.ch)) << uint32_t(e.ch);
+    } else if (glyph != 0) {
+        EXPECT_EQ(uint32_t(e.ch), uint32_t(glyph));
+    }
+    EXPECT_EQ(e.reverse, look.reverse);
+    if (level == ColorLevel::mono) {
+        if (!blank(glyph)) {
+            EXPECT_EQ(e.bold, look.bold);
+        }
+        return;
+    }
+    EXPECT_EQ(e.bg, look.bg);
+    if (!blank(glyph)) {
+        EXPECT_EQ(e.fg, look.fg);
+        EXPECT_EQ(e.bold, look.bold);
+        EXPECT_EQ(e.blink, look.blink);
+    }
+}
+
+void expect_screen(const PtyTerminal& pty, const Grid& g, ColorLevel level, int columns = -1,
+                   int rows = -1) {
+    if (columns < 0) columns = g.columns;
+    if (rows < 0) rows = g.last_row + 1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            expect_cell(pty, g, c, r, level);
+            if (testing::Test::HasFailure()) return;  // one cell tells enough
+        }
+}
+
+std::vector<Key> read_keys(Platform& h, size_t count) {
+    std::vector<Key> out;
+    for (int tries = 0; out.size() < count && tries < 50; ++tries) {
+        if (!h.wait_input(200)) continue;
+        while (h.key_waiting()) out.push_back(h.read_key());
+    }
+    return out;
+}
+
+TEST_F(TerminalHostTest, OpensWithTheTerminalsSizeAndColours) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    EXPECT_EQ(h.columns(), 80);
+    EXPECT_EQ(h.rows(), 25);
+    EXPECT_TRUE(h.has_colors());
+    EXPECT_TRUE(h.utf8_locale());
+    // Raw mode: the break keys, flow control and CR translation are all off.
+    struct termios tio;
+    ASSERT_EQ(::tcgetattr(pty.slave_fd(), &tio), 0);
+    EXPECT_FALSE(tio.c_lflag & (ISIG | ICANON | ECHO | IEXTEN));
+    EXPECT_FALSE(tio.c_iflag & (IXON | ICRNL | ISTRIP));
+    struct sigaction sa;
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) {
+        ::sigaction(sig, nullptr, &sa);
+        EXPECT_EQ(sa.sa_handler, SIG_IGN) << sig;
+    }
+}
+
+TEST_F(TerminalHostTest, SizeIsClampedAndDefaulted) {
+    {
+        PtyTerminal pty(300, 400);
+        Platform& h = open(pty);
+        EXPECT_EQ(h.columns(), 255);
+        EXPECT_EQ(h.rows(), 255);
+    }
+    {
+        PtyTerminal pty(0, 0);  // a terminal that cannot tell
+        Platform& h = open(pty);
+        EXPECT_EQ(h.columns(), 80);
+        EXPECT_EQ(h.rows(), 25);
+    }
+}
+
+TEST_F(TerminalHostTest, NoTerminalIsOneLineAndExitCodeOne) {
+    platform::TerminalOptions o;
+    o.tty_path = "/nonexistent/tty";
+    o.exit_process = false;
+    host = platform::make_terminal_host(o);
+    testing::internal::CaptureStderr();
+    int code = -1;
+    try {
+        host->open_terminal();
+    } catch (const platform::ProcessEnded& e) {
+        code = e.code;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+TEST_F(TerminalHostTest, ChangesEndExactlyLikeAFullRedraw) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const Grid first = random_grid(rng, 80, 24);
+        Grid second = first;
+        change_cells(rng, second, seed == 4 ? 300 : 6);
+
+        PtyTerminal changed(25, 80);
+        {
+            Platform& h = open(changed);
+            h.present(first, {});
+            changed.settle();
+            expect_screen(changed, first, ColorLevel::sixteen);
+            h.present(second, {});
+            changed.settle();
+            expect_screen(changed, second, ColorLevel::sixteen);
+            host.reset();
+        }
+        PtyTerminal whole(25, 80);
+        Platform& h = open(whole);
+        h.present(second, {});
+        whole.settle();
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c) {
+                const EmulatorCell a = changed.cell(r, c), b = whole.cell(r, c);
+                ASSERT_EQ(blank(a.ch), blank(b.ch)) << c << "," << r;
+                if (!blank(a.ch)) {
+                    ASSERT_EQ(a.ch, b.ch) << c << "," << r;
+                    ASSERT_EQ(a.fg, b.fg) << c << "," << r;
+                    ASSERT_EQ(a.bold, b.bold) << c << "," << r;
+                    ASSERT_EQ(a.blink, b.blink) << c << "," << r;
+                }
+                ASSERT_EQ(a.bg, b.bg) << c << "," << r;
+                ASSERT_EQ(a.reverse, b.reverse) << c << "," << r;
+            }
+    }
+}
+
+TEST_F(TerminalHostTest, AFewChangedCellsSendFewBytes) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    std::mt19937 rng(77);
+    Grid g = random_grid(rng, 80, 24);
+    h.present(g, {});
+    const size_t full = pty.settle().size();
+    for (int k : {1, 3, 8}) {
+        change_cells(rng, g, k);
+        h.present(g, {});
+        const size_t sent = pty.settle().size();
+        expect_screen(pty, g, ColorLevel::sixteen);
+        RecordProperty("bytes_for_" + std::to_string(k), int(sent));
+        EXPECT_LE(sent, size_t(48 * k + 32)) << k << " cells";
+        EXPECT_LT(sent * 40, full) << k << " cells";
+    }
+    h.present(g, {});
+    EXPECT_LE(pty.settle().size(), 16u);  // nothing changed
+}
+
+TEST_F(TerminalHostTest, EveryCodeIsItsGlyphAndNoControlByteIsSent) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    Grid g;
+    g.resize(80, 24);
+    for (int c = 0; c < 256; ++c) g.cells[size_t(c)] = Cell{uint8_t(c), 0x1F};
+    h.present(g, {});
+    const std::string bytes = pty.settle();
+    expect_screen(pty, g, ColorLevel::sixteen);
+    // White on blue, in the terminal's numbering.
+    EXPECT_EQ(pty.cell(0, 65).fg, 15);
+    EXPECT_EQ(pty.cell(0, 65).bg, 4);
+    for (unsigned char b : bytes) {
+        // Only Esc starts anything; other control bytes (BS, CR, LF, BEL…) never go out raw.
+        if (b < 0x20) {
+            EXPECT_TRUE(b == 0x1B || b == '\r' || b == '\n' || b == '\b' || b == '\t') << int(b);
+        }
+    }
+}
+
+TEST_F(TerminalHostTest, EightColoursShowBrightAsBold) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty, "xterm");
+    EXPECT_TRUE(h.has_colors());
+    std::mt19937 rng(5);
+    const Grid g = random_grid(rng, 80, 24);
+    h.present(g, {});
+    pty.settle();
+    expect_screen(pty, g, ColorLevel::eight);
+}
+
+TEST_F(TerminalHostTest, TerminalWithoutColoursIsMonochrome) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty, "xterm-mono");
+    EXPECT_FALSE(h.has_colors());
+    Grid g;
+    g.resize(80, 24);
+    const Cell row[] = {{'N', 0x07}, {'B', 0x0F}, {'R', 0x70}, {'X', 0x7F}, {'b', 0x87}};
+    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = row[i];
+    h.present(g, {});
+    pty.settle();
+    expect_screen(pty, g, ColorLevel::mono, 8, 1);
+    EXPECT_TRUE(pty.cell(0, 2).reverse);
+    EXPECT_TRUE(pty.cell(0, 1).bold);
+}
+
+TEST_F(TerminalHostTest, OtherLocalesDrawLinesWithTheTerminalsOwnSet) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty, "xterm-256color", "C");
+    EXPECT_FALSE(h.utf8_locale());
+    Grid g;
+    g.resize(80, 24);
+    const uint8_t row[] = {0xC9, 0xCD, 0xBB, 'A', 0x01, 0x82, 0xB3, 0xC4, 0xDA};
+    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = Cell{row[i], 0x07};
+    h.present(g, {});
+    const std::string bytes = pty.settle();
+    for (unsigned char b : bytes) EXPECT_LT(b, 0x80);  // nothing but ASCII goes out
+    // Double lines become single ones.
+    EXPECT_EQ(pty.row_text(0).substr(0, 9), std::u32string(U"┌─┐A??│─┌"));
+}
+
+TEST_F(TerminalHostTest, CursorShownWhereAsked) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    Grid g;
+    g.resize(80, 24);
+    h.present(g, platform::CursorState{true, 12, 7});
+    pty.settle();
+    int row, col;
+    pty.cursor_position(&row, &col);
+    EXPECT_TRUE(pty.cursor_visible());
+    EXPECT_EQ(row, 7);
+    EXPECT_EQ(col, 12);
+    h.present(g, platform::CursorState{false, 0, 0});
+    pty.settle();
+    EXPECT_FALSE(pty.cursor_visible());
+}
+
+TEST_F(TerminalHostTest, TypedKeysArriveAsPcCodes) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    pty.type("\x03\x1a\x1c\x13\x11\r\x7f\x08\tq\x1b[A\x1bOP\x1b[21;5~\x1bx\xc3\xa9");
+    const std::vector<Key> expected = {
+        {3, 0},  {26, 0}, {28, 0}, {19, 0},    {17, 0},    {13, 0},    {8, 0},    {8, 0},
+        {9, 0},  {'q', 0}, {0, 0x48}, {0, 0x3B}, {0, 0x67}, {0, 0x2D}, {0x82, 0},
+    };
+    EXPECT_EQ(read_keys(h, expected.size()), expected);
+    EXPECT_FALSE(h.key_waiting());
+}
+
+TEST_F(TerminalHostTest, LoneEscIsAKeyAfterThePause) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    pty.type("\x1b");
+    EXPECT_EQ(read_keys(h, 1), (std::vector<Key>{Key{27, 0}}));
+}
+
+TEST_F(TerminalHostTest, WaitWithNothingTypedTimesOut) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    EXPECT_FALSE(h.wait_input(20));
+    EXPECT_FALSE(h.key_waiting());
+    EXPECT_EQ(h.read_pointer(), Pointer{});  // no report yet: (0, 0)
+}
+
+TEST_F(TerminalHostTest, DiscardKeysThrowsAwayWhatWasTyped) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    pty.type("abc");
+    ASSERT_TRUE(h.wait_input(2000));
+    pty.type("d");
+    (void)read_keys(h, 4);  // everything has arrived once these are read
+    pty.type("xyz");
+    ASSERT_TRUE(h.wait_input(2000));
+    h.discard_keys();
+    EXPECT_FALSE(h.key_waiting());
+}
+
+TEST_F(TerminalHostTest, MouseReportsArriveOnceInOrder) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    h.enable_mouse();
+    pty.settle();
+    EXPECT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_MOVE);
+    pty.type("\x1b[<35;5;3M\x1b[<0;5;3M\x1b[<32;6;3M\x1b[<0;6;3m\x1b[M\"++\x1b[M#++");
+    const std::vector<Pointer> expected = {
+        {4, 2, 0}, {4, 2, 1}, {5, 2, 1}, {5, 2, 0}, {10, 10, 2}, {10, 10, 0},
+    };
+    std::vector<Pointer> got;
+    for (int tries = 0; got.size() < expected.size() && tries < 50; ++tries)
+        if (h.wait_input(200)) got.push_back(h.read_pointer());
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(h.wait_input(0));
+    EXPECT_EQ(h.read_pointer(), expected.back());  // the last one, again
+}
+
+TEST_F(TerminalHostTest, RestoreLeavesAClearScreenAndTheMouseOff) {
+    PtyTerminal pty(25, 80);
+    pty.print("what the shell showed before\r\n$ ");
+    pty.settle();
+    Platform& h = open(pty);
+    h.enable_mouse();
+    std::mt19937 rng(9);
+    h.present(random_grid(rng, 80, 24), platform::CursorState{false, 40, 20});
+    pty.settle();
+    ASSERT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_MOVE);
+    h.restore_terminal();
+    pty.settle();
+    EXPECT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(pty.row_text(r), std::u32string(80, U' ')) << r;
+    int row, col;
+    pty.cursor_position(&row, &col);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 0);
+    EXPECT_TRUE(pty.cursor_visible());
+    EXPECT_EQ(pty.cell(0, 0).bg, -1);  // the terminal's own colours again
+    // Normal mode again: canonical input with echo.
+    struct termios tio;
+    ASSERT_EQ(::tcgetattr(pty.slave_fd(), &tio), 0);
+    EXPECT_TRUE(tio.c_lflag & ICANON);
+    // A second restore, and presents after it, send nothing.
+    h.restore_terminal();
+    h.present(random_grid(rng, 80, 24), {});
+    EXPECT_EQ(pty.settle(), "");
+}
+
+int ending_code(Platform& h) {
+    try {
+        for (int i = 0; i < 50; ++i) h.wait_input(200);
+    } catch (const platform::ProcessEnded& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+TEST_F(TerminalHostTest, HangUpEndsWithCodeOne) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    pty.hang_up();
+    EXPECT_EQ(ending_code(h), 1);
+}
+
+TEST_F(TerminalHostTest, HangUpSignalEndsWithCodeOne) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    ::raise(SIGHUP);
+    EXPECT_EQ(ending_code(h), 1);
+}
+
+TEST_F(TerminalHostTest, TerminationEndsWithCodeOneAndRestores) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    h.enable_mouse();
+    pty.settle();
+    ::raise(SIGTERM);
+    EXPECT_EQ(ending_code(h), 1);
+    pty.settle();
+    EXPECT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+}
+
+TEST_F(TerminalHostTest, ResizeKeepsTheStartSize) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    std::mt19937 rng(31);
+    const Grid g = random_grid(rng, 80, 24);
+    h.present(g, {});
+    pty.settle();
+
+    pty.resize(20, 60);  // smaller: the picture clipped
+    ::raise(SIGWINCH);
+    EXPECT_FALSE(h.wait_input(20));
+    h.present(g, {});
+    pty.settle();
+    EXPECT_EQ(h.columns(), 80);
+    EXPECT_EQ(h.rows(), 25);
+    expect_screen(pty, g, ColorLevel::sixteen, 60, 20);
+
+    pty.resize(30, 100);  // larger: the picture at the top left, the rest blank
+    ::raise(SIGWINCH);
+    EXPECT_FALSE(h.wait_input(20));
+    pty.settle();
+    expect_screen(pty, g, ColorLevel::sixteen, 80, 25);
+    for (int r = 0; r < 30; ++r)
+        for (int c = (r < 25 ? 80 : 0); c < 100; ++c) EXPECT_TRUE(blank(pty.cell(r, c).ch));
+}
+
+// The real ending, in a child process: the exit handlers run and the code is 1.
+void end_in_child(bool hang_up) {
+    PtyTerminal pty(25, 80);
+    platform::TerminalOptions o;
+    o.tty_path = pty.slave_path();
+    o.term_type = "xterm-256color";
+    auto h = platform::make_terminal_host(o);
+    h->open_terminal();
+    std::atexit([] { (void)!::write(2, "exit handlers ran\n", 18); });
+    if (hang_up) pty.hang_up();
+    else ::raise(SIGTERM);
+    for (int i = 0; i < 50; ++i) h->wait_input(200);
+    std::_Exit(9);  // not reached
+}
+
+TEST(TerminalHostEnding, HangUpEndsTheProcessThroughItsExitHandlers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(end_in_child(true), testing::ExitedWithCode(1), "exit handlers ran");
+    EXPECT_EXIT(end_in_child(false), testing::ExitedWithCode(1), "exit handlers ran");
+}
+
+}  // namespace
