@@ -16,6 +16,7 @@
 #include "interaction/navigation.h"
 #include "platform/platform.h"
 #include "screen/windows.h"
+#include "script/fields.h"
 #include "script/reader.h"
 #include "script/settings.h"
 #include "script/substitution.h"
@@ -27,20 +28,15 @@ namespace {
 constexpr std::string_view first_line = "@REM   Temporary file for Corvalis :";
 constexpr size_t name_room = 140;
 
-// The answer of this run whose token begins `text`, when its value is not empty.
+// The answer of this run whose token begins `text`, when its value is not empty: the one
+// the substitution would use.
 const script::Answer* answer_at(std::string_view text) {
     const auto& a = script::answers;
-    const int count = a.answer_count < script::answer_slots ? a.answer_count : script::answer_slots;
+    const int count = std::min<int>(a.answer_count, script::answer_slots + 1);
     for (int i = 0; i < count; ++i) {
         const script::Answer& e = a.entries[i];
-        if (e.token.empty() || e.answer.empty() || e.token.size() > text.size()) continue;
-        bool same = true;
-        for (size_t k = 0; k < e.token.size() && same; ++k) {
-            const uint8_t x = uint8_t(text[k]), y = uint8_t(e.token[k]);
-            const auto lower = [](uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c | 0x20) : c; };
-            same = lower(x) == lower(y);
-        }
-        if (same) return &e;
+        if (e.token.empty() || e.answer.empty()) continue;
+        if (script::match_keyword(text, e.token)) return &e;
     }
     return nullptr;
 }
