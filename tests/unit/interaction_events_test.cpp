@@ -370,3 +370,32 @@ TEST_F(Events, BreakKeysDoNotDismissABox) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace interaction;
+using namespace interaction_support;
+
+struct Waiting : Fixture {};
+
+TEST_F(Waiting, EveryEmptyPassSleepsInTheHostAfterPresenting) {
+    int idles = 0;
+    host.on_idle = [&](platform::Headless&) {
+        if (++idles == 5) throw platform::InputExhausted{};
+    };
+    EXPECT_THROW(wait_event(), platform::InputExhausted);
+    EXPECT_EQ(host.wait_count, 5);
+    EXPECT_EQ(host.present_count, 5);
+}
+
+TEST_F(Waiting, ClockIsLookedAtOnEveryWakeAndTheTimerEndsTheWait) {
+    script::settings.timer_reload = 3;  // a timer of two minutes
+    script::settings.timer_countdown = 3;
+    host.on_idle = [&](platform::Headless& h) { h.time.minute = uint8_t((h.time.minute + 1) % 60); };
+    wait_event();
+    EXPECT_EQ(events.state, JUMP);
+    EXPECT_EQ(events.state_arg, 0);
+    EXPECT_LE(host.wait_count, 4);
+}
+
+}  // namespace
