@@ -149,3 +149,17 @@ TEST_F(Corva, CommandsThatExitEndCorvaCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Corva, QuotedWordsOverSeveralLinesArriveWhole) {
+    // As the writer puts a typed answer with a line end: one single-quoted word.
+    plan(1, 2,
+         "set -- 'it'\\''s; $(touch " + dir.file("PWNED") + ")\nsecond line'\n"
+         "printf '%s|%s' \"$#\" \"$1\" >" + dir.file("seen") + "\n");
+    EXPECT_EQ(corva(), 2);
+    EXPECT_EQ(dir.read("seen"), "1|it's; $(touch " + dir.file("PWNED") + ")\nsecond line");
+    EXPECT_FALSE(dir.exists("PWNED"));
+}
+
+}  // namespace
