@@ -1,0 +1,181 @@
+// Prompts, passwords, disk checks and the saver in whole scripts: read by the real reader,
+// run through the main loop, with what reaches the hand-off file.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/handoff.h"
+#include "app/main_loop.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/reader.h"
+#include "script/settings.h"
+#include "support/interaction_fixture.h"
+
+namespace {
+
+using namespace interaction_support;
+
+const std::string head = "@REM   Temporary file for Corvalis :";
+
+struct PromptScript : Fixture {
+    TempDir dir;
+    int code = -1;
+    void SetUp() override {
+        Fixture::SetUp();
+        set_t(dir.file("menu.BAT"));
+    }
+    void load(const std::string& text) {
+        dir.write("menu.mnu", text);
+        script::load_main_script(dir.file("menu.mnu").c_str());
+        ASSERT_TRUE(host.error_output.empty()) << host.error_output;
+        app::start_menus();
+    }
+    using Step = std::function<void()>;
+    // Runs the main loop; each wait with nothing queued plays the next step. True when the
+    // program ended (code holds the exit code).
+    bool run(std::vector<Step> steps = {}) {
+        size_t next = 0;
+        host.on_idle = [&](platform::Headless&) {
+            if (next == steps.size()) throw platform::InputExhausted{};
+            steps[next++]();
+        };
+        bool ended = false;
+        try {
+            app::main_loop();
+        } catch (const platform::InputExhausted&) {
+        } catch (const platform::ProcessEnded& e) {
+            code = e.code;
+            ended = true;
+        }
+        host.on_idle = nullptr;
+        EXPECT_EQ(next, steps.size()) << "steps left over";
+        return ended;
+    }
+    bool screen_has(const std::string& text) {
+        for (int row = 0; row <= screen::video.last_row; ++row)
+            if (row_text(row).find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string handoff() { return dir.read("menu.BAT"); }
+};
+
+TEST_F(PromptScript, SpaceCheckFailingStopsTheOption) {
+    host.drives[3] = 400000;
+    load("%Main\nInstall\n #space C: 500\n setup\n");
+    host.key(13);
+    EXPECT_FALSE(run({[&] {
+        EXPECT_TRUE(screen_has("This option requires 500 K bytes"));
+        EXPECT_TRUE(screen_has("of free disk space on drive C:."));
+        host.key(13);
+    }}));
+    EXPECT_FALSE(dir.exists("menu.BAT"));
+    EXPECT_FALSE(screen_has("This option requires"));
+}
+
+TEST_F(PromptScript, SpaceCheckMetHandsTheOptionOver) {
+    host.drives[3] = 6000000000ull;
+    load("%Main\nInstall\n #space c: 5,000,000\n setup\n");
+    host.key(13);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(handoff(), head + "AJ\nsetup\n");
+}
+
+TEST_F(PromptScript, FloppyDriveNameReachesTheCommand) {
+    host.floppies = 2;
+    host.drives[2] = 1440000;
+    load("%Main\nBackup\n #floppy DISK\n copy data %DISK%\n");
+    host.key(13);
+    ASSERT_TRUE(run({[&] {
+        EXPECT_TRUE(screen_has("** Please Insert a Formatted Diskette. **"));
+        host.key(' ');
+    }}));
+    EXPECT_EQ(handoff(), head + "AJ\ncopy data B:\n");
+}
+
+TEST_F(PromptScript, ChoiceValueWrittenAsItStands) {
+    load("%Main\nList\n #ask DRV,Pick a drive\n \"Drive A\"=A:\n \"Drive B\"=B: $X\n dir %DRV%\n");
+    host.key(13);
+    ASSERT_TRUE(run({[&] {
+        EXPECT_TRUE(screen_has("Pick a drive"));
+        host.press(0x50);
+        host.key(13);
+    }}));
+    EXPECT_EQ(handoff(), head + "AJ\ndir B: $X\n");
+}
+
+TEST_F(PromptScript, WrongPasswordStopsRightOneInOtherCaseRuns) {
+    load("%Main\nGuarded\n #password Sesame\n secret-tool\n");
+    host.key(13);
+    EXPECT_FALSE(run({[&] {
+        host.type("nope");
+        host.key(13);
+    }, [&] {
+        EXPECT_TRUE(screen_has("This password is not authorized."));
+        host.key(13);
+    }}));
+    EXPECT_FALSE(dir.exists("menu.BAT"));
+
+    host.key(13);
+    ASSERT_TRUE(run({[&] {
+        EXPECT_TRUE(screen_has("Please enter password:"));
+        host.type("SESAME");
+    }, [&] {
+        EXPECT_TRUE(screen_has("XXXXXX"));
+        EXPECT_FALSE(screen_has("SESAME"));
+        host.key(13);
+    }}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(handoff(), head + "AJ\nsecret-tool\n");
+}
+
+TEST_F(PromptScript, SaverAfterTheTimerAndTheMenusBack) {
+    load("#timer 1\n#saver message=Wake up\n%Main\nOne\n echo one\nTools\n %Sub\n"
+         "#default placement=40,10\n%Sub\nAlpha\n echo alpha\nBeta\n echo beta\n");
+    host.press(0x50);
+    host.key(13);  // opens Sub
+    std::vector<std::string> before;
+    auto rows = [] {
+        std::vector<std::string> out;
+        for (int row = 0; row <= screen::video.last_row; ++row)
+            if (row != 1) out.push_back(row_text(row));  // the clock row moves on
+        return out;
+    };
+    EXPECT_FALSE(run({[&] {
+        before = rows();
+        host.time.minute = 1;  // the keys reloaded the timer: two minute changes to go
+    }, [&] {
+        EXPECT_TRUE(screen_has("Alpha"));
+        host.time.minute = 2;
+    }, [&] {
+        EXPECT_TRUE(screen_has("Wake up"));
+        EXPECT_FALSE(screen_has("Alpha"));
+        host.key(13);  // ends the saver, chooses nothing
+    }, [&] {
+        EXPECT_EQ(rows(), before);
+        EXPECT_FALSE(screen_has("Wake up"));
+    }}));
+    EXPECT_FALSE(dir.exists("menu.BAT"));
+    EXPECT_EQ(screen::windows.level, 1);
+}
+
+TEST_F(PromptScript, SaverWithNoreturnBackAtTheFirstMenu) {
+    load("#timer 1\n#noreturn\n%Main\nOne\n echo one\nTools\n %Sub\n"
+         "%Sub\nAlpha\n echo alpha\n");
+    host.press(0x50);
+    host.key(13);
+    EXPECT_FALSE(run({[&] { host.time.minute = 1; },
+                      [&] { host.time.minute = 2; },
+                      [&] { host.key('x'); },
+                      [&] { EXPECT_FALSE(screen_has("Alpha")); }}));
+    EXPECT_EQ(screen::windows.level, 0);
+}
+
+TEST_F(PromptScript, TimerOptionRunsLikeAnyJump) {
+    load("#timer 1\n logout-now\n%Main\nOne\n echo one\n");
+    ASSERT_TRUE(run({[&] { host.time.minute = 1; }}));
+    EXPECT_EQ(handoff(), head + "AK\nlogout-now\n");
+}
+
+}  // namespace
