@@ -5,7 +5,6 @@
 // the host's. Each question asks afresh.
 #include <iconv.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "netware/directory_client.h"
