@@ -1,0 +1,126 @@
+// Menus that differ by user and group, in both real programs in a real terminal: the
+// directory-services build asks a slapd of the test's own (root is alice there, a member of
+// STAFF.SALES), the bindery build asks the host's accounts; without a directory the
+// directory-services build falls back to the host's groups after cutting names down.
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/netware_fixture.h"
+#include "tests/e2e/program_fixture.h"
+
+namespace e2e {
+namespace {
+
+using support::command_output;
+
+struct HostIdentity {
+    std::string user = command_output("id -un");
+    std::string group = support::words(command_output("id -Gn"))[0];
+    std::string server = [] {
+        std::string name = command_output("uname -n");
+        name = name.substr(0, name.find('.'));
+        for (char& c : name) c = char(toupper(static_cast<unsigned char>(c)));
+        return name;
+    }();
+};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class IdentityMenus : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (getuid() != 0) GTEST_SKIP() << "the test directory knows root as alice";
+        ASSERT_TRUE(server.start()) << "slapd did not start in " << server.dir();
+    }
+    bool directory_build() const { return GetParam() == "directory"; }
+
+    // The LDAP client configuration the program finds through LDAPCONF.
+    std::map<std::string, std::string> client_configuration(const std::string& uri) const {
+        const std::string conf = (box.root() / "ldap.conf").string();
+        std::ofstream(conf) << "URI " << uri << "\nBASE " << support::LDAP_TEST_BASE << "\n";
+        return {{"LDAPCONF", conf}, {"LDAPRC", (box.root() / "no-ldaprc").string()}};
+    }
+
+    // One line per question, shown only where the answer allows it.
+    std::string script(const std::string& body) const {
+        return "%Identity\n" + body + "Leave\n #exit\n";
+    }
+
+    support::LdapServer server;
+    HostIdentity host;
+};
+
+std::string section(const std::string& condition, const std::string& line) {
+    return "#" + condition + "\n" + line + "\n echo " + line + "\n#endif\n";
+}
+
+TEST_P(IdentityMenus, LinesTheDirectoryOrTheHostAllows) {
+    const std::string body =
+        section("if_member STAFF.SALES", "Sales staff") +
+        section("if_member !staff.sales", "Not staff") +
+        section("if_member .CN=ADMINS.O=CORP", "Administrators") +
+        section("if_member " + upper(host.group), "Host group") +
+        section("if_member " + host.server + "/" + host.group, "Server group") +
+        section("if_member OTHER" + host.server + "/" + host.group, "Other server") +
+        section("if_username " + upper(host.user), "Named user") +
+        section("if_username !" + host.user, "Someone else") +
+        section("if_username " + host.server + "/" + host.user, "User on server") +
+        section("if_username /" + host.user, "Empty server");
+    const std::string file = box.write("identity.mnu", script(body)).string();
+    Terminal& t = run_program({file}, {}, client_configuration(server.uri()));
+    ASSERT_TRUE(t.wait_for_text("Leave"));
+
+    const bool dir = directory_build();
+    const struct {
+        const char* line;
+        bool shown;
+    } lines[] = {
+        {"Sales staff", dir},
+        {"Not staff", !dir},
+        {"Administrators", false},
+        {"Host group", !dir},  // while the directory answers, the host's groups do not count
+        {"Server group", true},
+        {"Other server", false},
+        {"Named user", true},
+        {"Someone else", false},
+        {"User on server", true},
+        {"Empty server", false},
+    };
+    for (const auto& l : lines) EXPECT_EQ(t.contains(std::string(l.line) + " "), l.shown) << l.line;
+}
+
+TEST_P(IdentityMenus, WithoutADirectoryTheHostsGroupsAnswer) {
+    const std::string body =
+        section("if_member STAFF.SALES", "Sales staff") +
+        section("if_member .CN=" + host.group + ".OU=SALES.O=CORP", "Group by directory name") +
+        section("if_member " + host.group, "Plain host group") +
+        section("if_member " + host.server + "/CN=" + host.group, "Typed on server") +
+        section("if_username " + host.user, "Named user");
+    const std::string file = box.write("identity.mnu", script(body)).string();
+    server.stop();
+    Terminal& t = run_program({file}, {}, client_configuration(server.uri()));
+    ASSERT_TRUE(t.wait_for_text("Leave"));
+
+    const bool dir = directory_build();
+    const struct {
+        const char* line;
+        bool shown;
+    } lines[] = {
+        {"Sales staff", false},
+        {"Group by directory name", dir},  // the bindery build passes the name unchanged
+        {"Plain host group", true},
+        {"Typed on server", false},
+        {"Named user", true},
+    };
+    for (const auto& l : lines) EXPECT_EQ(t.contains(std::string(l.line) + " "), l.shown) << l.line;
+}
+
+E2E_FOR_BOTH_BUILDS(IdentityMenus);
+
+}  // namespace
+}  // namespace e2e
