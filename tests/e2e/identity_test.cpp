@@ -120,6 +120,68 @@ TEST_P(IdentityMenus, WithoutADirectoryTheHostsGroupsAnswer) {
     for (const auto& l : lines) EXPECT_EQ(t.contains(std::string(l.line) + " "), l.shown) << l.line;
 }
 
+TEST_P(IdentityMenus, RunTimeConditionsAskAgain) {
+    const std::string out = (box.work() / "out.txt").string();
+    const std::string body =
+        "Check\n"
+        " #if_member STAFF.SALES\n"
+        "  echo staff >> " + out + "\n"
+        " #else\n"
+        "  echo other >> " + out + "\n"
+        " #endif\n"
+        " #if_member " + host.server + "/" + upper(host.group) + "\n"
+        "  echo host-group >> " + out + "\n"
+        " #endif\n"
+        " #if_username !" + host.user + "\n"
+        "  echo stranger >> " + out + "\n"
+        " #endif\n"
+        " #if_username " + host.server + "/" + upper(host.user) + "\n"
+        "  echo named >> " + out + "\n"
+        " #endif\n"
+        " #exit\n" +
+        section("if_member STAFF.SALES", "Sales staff");
+    const std::string file = box.write("identity.mnu", script(body)).string();
+    Terminal& t = run_corva({file}, {}, client_configuration(server.uri()));
+    ASSERT_TRUE(t.wait_for_text("Leave"));
+    const bool dir = directory_build();
+    EXPECT_EQ(t.contains("Sales staff"), dir);
+
+    // Between loading and choosing, alice leaves STAFF: the option asks again.
+    ASSERT_TRUE(server.modify("dn: cn=alice,ou=SALES,o=CORP\nchangetype: modify\n"
+                              "delete: groupMembership\ngroupMembership: cn=STAFF,ou=SALES,o=CORP\n"));
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_code(), 2);  // the commands ran, then the option's #exit
+    EXPECT_EQ(box.read(out), std::optional<std::string>("other\nhost-group\nnamed\n"));
+}
+
+TEST_P(IdentityMenus, LogoutEndsTheDirectoryLoginOnly) {
+    const std::string out = (box.work() / "out.txt").string();
+    const std::string body =
+        "Log out\n"
+        " #logout\n"
+        " #if_member STAFF.SALES\n"
+        "  echo staff >> " + out + "\n"
+        " #else\n"
+        "  echo not-staff >> " + out + "\n"
+        " #endif\n"
+        " #if_username " + host.user + "\n"
+        "  echo named >> " + out + "\n"
+        " #endif\n"
+        " #exit\n" +
+        section("if_member STAFF.SALES", "Sales staff");
+    const std::string file = box.write("identity.mnu", script(body)).string();
+    Terminal& t = run_corva({file}, {}, client_configuration(server.uri()));
+    ASSERT_TRUE(t.wait_for_text("Leave"));
+    EXPECT_EQ(t.contains("Sales staff"), directory_build());
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_code(), 2);
+    EXPECT_TRUE(t.error_output().empty()) << t.error_output();
+    // The directory no longer knows who this is; the host still does.
+    EXPECT_EQ(box.read(out), std::optional<std::string>("not-staff\nnamed\n"));
+}
+
 E2E_FOR_BOTH_BUILDS(IdentityMenus);
 
 }  // namespace
