@@ -89,6 +89,7 @@ private:
     [[noreturn]] void fail(const std::string& line);
     [[noreturn]] void hang_up();
     void install_signal_handlers();
+    void check_endings();
     void check_signals();
     void read_available();
     void flush_after_gap();
@@ -209,9 +210,11 @@ void TerminalHost::open_terminal() {
 
     const char* type = options.term_type.empty() ? nullptr : options.term_type.c_str();
     curses_screen = newterm(type, out, out);
-    if (!curses_screen) {
+    // A terminal that cannot place the cursor cannot show the screen.
+    if (!curses_screen || !has_capability("cup")) {
         const char* env_type = std::getenv("TERM");
-        fail(std::string("Corvalis cannot work the terminal type \"") +
+        if (curses_screen) endwin();
+        fail(std::string("Corvalis cannot use the terminal type \"") +
              (type ? type : env_type ? env_type : "") + "\".");
     }
     raw();
@@ -311,6 +314,9 @@ void TerminalHost::place_cursor(const CursorState& cursor) {
 
 void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
     if (!open || gone) return;
+    // Presents come before every ending too: a hang-up or SIGTERM that came meanwhile
+    // ends here, before anything is handed off.
+    check_endings();
     set_term(curses_screen);
     if (signal_flags.resized) handle_resize();
     const bool full =
@@ -359,12 +365,7 @@ void TerminalHost::hang_up() {
     end_process(1);
 }
 
-void TerminalHost::check_signals() {
-    if (signal_flags.pipe_read >= 0) {
-        char drain[64];
-        while (::read(signal_flags.pipe_read, drain, sizeof drain) > 0) {
-        }
-    }
+void TerminalHost::check_endings() {
     if (signal_flags.hangup) {
         signal_flags.hangup = 0;
         hang_up();
@@ -373,6 +374,15 @@ void TerminalHost::check_signals() {
         signal_flags.terminate = 0;
         end_process(1);
     }
+}
+
+void TerminalHost::check_signals() {
+    if (signal_flags.pipe_read >= 0) {
+        char drain[64];
+        while (::read(signal_flags.pipe_read, drain, sizeof drain) > 0) {
+        }
+    }
+    check_endings();
     if (signal_flags.resized) handle_resize();
 }
 

@@ -17,6 +17,11 @@ int capture_byte(int c) {
 
 }  // namespace
 
+bool has_capability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
 std::string capability_bytes(const char* name) {
     std::string out;
     const char* value = tigetstr(name);

@@ -9,5 +9,7 @@ namespace platform {
 // The bytes of a string capability of the current terminal, padding resolved; empty when
 // the terminal has none.
 std::string capability_bytes(const char* name);
+// True when the current terminal has the string capability.
+bool has_capability(const char* name);
 
 }  // namespace platform

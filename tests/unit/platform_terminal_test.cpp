@@ -167,22 +167,37 @@ TEST_F(TerminalHostTest, SizeIsClampedAndDefaulted) {
     }
 }
 
-TEST_F(TerminalHostTest, NoTerminalIsOneLineAndExitCodeOne) {
-    platform::TerminalOptions o;
-    o.tty_path = "/nonexistent/tty";
-    o.exit_process = false;
-    host = platform::make_terminal_host(o);
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-        host->open_terminal();
-    } catch (const platform::ProcessEnded& e) {
-        code = e.code;
+TEST_F(TerminalHostTest, NoUsableTerminalIsOneLineAndExitCodeOne) {
+    PtyTerminal pty(25, 80);
+    const struct {
+        std::string path;
+        const char* type;
+    } cases[] = {
+        {"/nonexistent/tty", "xterm"},  // no terminal at all
+        {"/dev/null", "xterm"},         // not a terminal
+        {pty.slave_path(), "no-such-terminal"},
+        {pty.slave_path(), "dumb"},     // cannot place the cursor
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.type);
+        platform::TerminalOptions o;
+        o.tty_path = c.path;
+        o.term_type = c.type;
+        o.exit_process = false;
+        host = platform::make_terminal_host(o);
+        testing::internal::CaptureStderr();
+        int code = -1;
+        try {
+            host->open_terminal();
+        } catch (const platform::ProcessEnded& e) {
+            code = e.code;
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1);
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        host.reset();
     }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 1);
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
 TEST_F(TerminalHostTest, ChangesEndExactlyLikeAFullRedraw) {
@@ -442,6 +457,21 @@ TEST_F(TerminalHostTest, TerminationEndsWithCodeOneAndRestores) {
     EXPECT_EQ(ending_code(h), 1);
     pty.settle();
     EXPECT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+}
+
+TEST_F(TerminalHostTest, TerminationBeforeAnEndingEndsAtThePresent) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    ::raise(SIGTERM);
+    Grid g;
+    g.resize(80, 24);
+    int code = -1;
+    try {
+        h.present(g, {});
+    } catch (const platform::ProcessEnded& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 1);
 }
 
 TEST_F(TerminalHostTest, ResizeKeepsTheStartSize) {
