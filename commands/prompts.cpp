@@ -181,7 +181,8 @@ void prompt_for_choice(std::string_view fields, std::string& answer) {
         const std::string_view text = c->text;
         const size_t close = text.find('"', 1);
         script::MenuItem item;
-        item.text = std::string(text.substr(1, close == std::string_view::npos ? text.npos : close - 1));
+        const size_t length = close == std::string_view::npos ? text.npos : close - 1;
+        item.text = std::string(text.substr(1, length));
         item.text_length = length_byte(item.text);
         item.number = uint8_t(lines.size() + 1);
         const bool pickable =

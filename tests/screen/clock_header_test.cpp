@@ -11,7 +11,9 @@ using corvalis_test::PromptsFixture;
 
 class ClockHeader : public PromptsFixture {
 protected:
-    uint8_t header_text() const { return script::palette_attribute(script::settings.header_palette, 1); }
+    uint8_t header_text() const {
+        return script::palette_attribute(script::settings.header_palette, 1);
+    }
 };
 
 TEST_F(ClockHeader, RightAlignedEndingThreeFromTheRight) {

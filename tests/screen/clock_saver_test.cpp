@@ -32,7 +32,8 @@ TEST_F(IdleTimer, OneMinuteTimerFiresAfterOneToTwoMinuteChanges) {
     open_option({"echo"});
     interaction::update_clock();  // the header's forced first update
     host.type("x");               // the last action, within minute 0
-    for (int i = 0; i < 5; ++i) host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
+    for (int i = 0; i < 5; ++i)
+        host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
     interaction::wait_event();  // the key: KEY
     EXPECT_EQ(interaction::events.state, interaction::KEY);
     interaction::wait_event();

@@ -75,7 +75,8 @@ std::vector<platform::Key> chars(const std::string& s) {
     for (char c : s) out.push_back(ch(c));
     return out;
 }
-std::vector<platform::Key> operator+(std::vector<platform::Key> a, const std::vector<platform::Key>& b) {
+std::vector<platform::Key> operator+(std::vector<platform::Key> a,
+                                     const std::vector<platform::Key>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
