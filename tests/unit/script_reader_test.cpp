@@ -2,6 +2,8 @@
 // build, the loading of files, the fatal errors with their file and line, and find_menu.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -386,6 +388,53 @@ TEST_F(FindMenu, ALabelWithoutAMenuShowsTheErrorBox) {
     EXPECT_NE(screens[0].find("Unable to locate menu labeled:"), std::string::npos);
     EXPECT_NE(screens[0].find("Tools"), std::string::npos);
     EXPECT_NE(screens[1].find("%X%"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExampleMenu, LoadsWithoutError) {
+    ScriptSandbox sandbox;
+    std::ifstream in(CORVALIS_SOURCE_DIR "/examples/example.mnu", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const auto outcome = sandbox.load(text, "example.mnu");
+    ASSERT_FALSE(outcome.ended) << outcome.report;
+    ASSERT_NE(script::records.first_menu, nullptr);
+    EXPECT_EQ(script::records.first_menu->title, "Main Menu");
+    EXPECT_NE(script::find_menu(script::records.first_menu->first_item->next->next->commands),
+              nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoadScript, LinesAcrossReadBufferBoundaries) {
+    ScriptSandbox sandbox;
+    std::string text = "%Big\r\n";
+    for (int i = 0; i < 255; ++i) text += "item number " + std::to_string(i) + "\r\n command\r\n";
+    ASSERT_GT(text.size(), 2 * script::read_buffer_size);
+    const auto outcome = sandbox.load(text);
+    ASSERT_FALSE(outcome.ended) << outcome.report;
+    const script::Menu* menu = script::records.first_menu;
+    EXPECT_EQ(menu->item_count, 255);
+    int n = 0;
+    for (const script::MenuItem* i = menu->first_item; i; i = i->next, ++n) {
+        EXPECT_EQ(i->text, "item number " + std::to_string(n));
+        ASSERT_NE(i->commands, nullptr);
+        EXPECT_EQ(i->commands->text, "command");
+    }
+    EXPECT_EQ(n, 255);
+}
+
+TEST(LoadScript, IncludingADirectoryStopsWithMessage1) {
+    ScriptSandbox sandbox;
+    std::filesystem::create_directory(sandbox.absolute("dir"));
+    const auto outcome = sandbox.load("%M\n#include dir\n");
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.report, report_for(1, "dir"));
 }
 
 }  // namespace
