@@ -322,6 +322,19 @@ TEST_F(MenuWindow, ClosingRestoresEveryCellIncludingFooterUnderTheShadow) {
     EXPECT_EQ(g().left, 10);
 }
 
+TEST_F(MenuWindow, ShadowPutsOutALitFooterLabel) {
+    add_function_key(1, "Help");
+    screen::draw_footer();
+    windows.shadow_active = true;
+    interaction::highlight_label(3);
+    ASSERT_EQ(attr_at(3, 24), 0x71);
+    ASSERT_TRUE(show(add_menu_of(3, "Low", 2, 20)));
+    EXPECT_EQ(interaction::events.hot_label, 0);
+    screen::close_windows();
+    // Had the lit label gone under the shadow, closing would have brought the light back.
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(attr_at(uint8_t(c), 24), 0x1F) << c;
+}
+
 TEST_F(MenuWindow, DrawingInactiveRemovesTheShadow) {
     screen::draw_backdrop();
     windows.shadow_active = true;
