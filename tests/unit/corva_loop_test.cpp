@@ -71,8 +71,8 @@ TEST_F(Corva, RunsHandOffInItsOwnShellAndStartsAgainWithTheSameT) {
     EXPECT_EQ(corva("menu.mnu mono"), 1);
     const std::string l = log();
     EXPECT_NE(l.find("run 1 t=D/tmp/"), std::string::npos) << l;
-    EXPECT_NE(l.find("/corva.tmp args=menu.mnu mono pwd=D/work foo=unset mode=700\n"), std::string::npos) << l;
-    EXPECT_NE(l.find("/corva.BAT args=menu.mnu mono pwd=D/stubs foo=bar mode=700\nrun 3 "), std::string::npos) << l;
+    EXPECT_NE(l.find("/corva.tmp args=D/work/menu.mnu mono pwd=D/work foo=unset mode=700\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("/corva.BAT args=D/work/menu.mnu mono pwd=D/stubs foo=bar mode=700\nrun 3 "), std::string::npos) << l;
     EXPECT_EQ(dir.read("ran"), "first\n");
     EXPECT_EQ(dir.read("seen"), dir.file("stubs") + " bar\n");
     EXPECT_FALSE(private_dirs_left());
