@@ -1,0 +1,64 @@
+#!/bin/sh
+# Whole-process benchmark of the round trip a user feels, beside `whiptail --menu` with the
+# same item texts, in the same run: the bytes and time of one highlight move, Enter on an
+# option until the menu is back on the screen (corvalis through corva, whiptail started again
+# by a shell loop), and the CPU an idle menu uses over ten seconds. Run by hand:
+#     sh bench/round_trip.sh [BUILD_DIR]        RUNS=N round trips, IDLE=N seconds
+set -eu
+top=$(CDPATH='' cd -- "$(dirname -- "$0")/.." && pwd)
+build=${1:-$top/build}
+runs=${RUNS:-20}
+idle=${IDLE:-10}
+. "$top/bench/probe.sh"
+build_probe
+command -v whiptail >/dev/null || { echo "whiptail is not installed" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
+# Eight options "Item 1" … "Item 8", each running a command that does nothing.
+{
+    echo "%Menu"
+    for i in 1 2 3 4 5 6 7 8; do echo "Item $i"; echo " :"; done
+} >"$work/items.mnu"
+set --
+for i in 1 2 3 4 5 6 7 8; do set -- "$@" "$i" "Item $i"; done
+
+corva_round() {
+    "$probe" round --runs "$runs" --marker "Item 1" --dir "$work" -- /bin/sh "$1/corva" "$work/items.mnu"
+}
+whiptail_round() {
+    "$probe" round --runs "$runs" --marker "Item 1" --dir "$work" -- /bin/sh -c \
+        'while whiptail --notags --menu Menu 0 0 0 "$@"; do :; done' sh "$@"
+}
+corvalis_idle() {
+    "$probe" idle --seconds "$idle" --marker "Item 1" --env "t=$work/corva.tmp" --dir "$work" \
+        -- "$1/corvalis" "$work/items.mnu"
+}
+whiptail_idle() {
+    "$probe" idle --seconds "$idle" --marker "Item 1" --dir "$work" \
+        -- "$(command -v whiptail)" --notags --menu Menu 0 0 0 "$@"
+}
+
+ours=$(corva_round "$build")
+bindery=$(corva_round "$build/bindery")
+theirs=$(whiptail_round "$@")
+ours_idle=$(corvalis_idle "$build")
+bindery_idle=$(corvalis_idle "$build/bindery")
+theirs_idle=$(whiptail_idle "$@")
+
+printf '\nround trip (80x25, %s moves and round trips, medians)\n' "$runs"
+printf '  %-22s %12s %12s %12s %16s\n' "" "corvalis" "bindery" "whiptail" "corvalis/whiptail"
+for f in move_bytes_median move_bytes_max move_ms_median round_ms_median round_bytes_median; do
+    a=$(echo "$ours" | field $f)
+    b=$(echo "$bindery" | field $f)
+    c=$(echo "$theirs" | field $f)
+    printf '  %-22s %12s %12s %12s %16s\n' "$f" "$a" "$b" "$c" "$(ratio "$a" "$c")"
+done
+for f in idle_cpu_ms idle_bytes; do
+    a=$(echo "$ours_idle" | field $f)
+    b=$(echo "$bindery_idle" | field $f)
+    c=$(echo "$theirs_idle" | field $f)
+    printf '  %-22s %12s %12s %12s %16s\n' "$f ($idle s)" "$a" "$b" "$c" "$(ratio "$a" "$c")"
+done
+printf '\nGoals: a highlight move in no more bytes than whiptail; no CPU while idle.\n'
