@@ -68,4 +68,59 @@ void ProgramTest::TearDown() {
     return ::testing::AssertionSuccess();
 }
 
+int pc_fg(const CellView& c) { return pc_from_ansi(c.fg); }
+int pc_bg(const CellView& c) { return pc_from_ansi(c.bg); }
+
+namespace {
+std::vector<std::string> characters(std::string_view text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        out.emplace_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+}  // namespace
+
+::testing::AssertionResult shows(const Terminal& t, int column, int row, std::string_view text,
+                                 int fg, int bg) {
+    const auto chars = characters(text);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const int c = column + int(i);
+        const CellView cell = t.cell(c, row);
+        if (cell.text != chars[i] || (fg >= 0 && pc_fg(cell) != fg) || (bg >= 0 && pc_bg(cell) != bg))
+            return ::testing::AssertionFailure()
+                   << "cell " << c << "," << row << " shows \"" << cell.text << "\" fg " << pc_fg(cell)
+                   << " bg " << pc_bg(cell) << " (ANSI " << cell.fg << "/" << cell.bg << "), expected \""
+                   << chars[i] << "\" fg " << fg << " bg " << bg << "; row: " << t.row_text(row);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult coloured(const Terminal& t, int column, int row, int count, int fg,
+                                    int bg) {
+    for (int c = column; c < column + count; ++c) {
+        const CellView cell = t.cell(c, row);
+        if (pc_fg(cell) != fg || pc_bg(cell) != bg)
+            return ::testing::AssertionFailure()
+                   << "cell " << c << "," << row << " (\"" << cell.text << "\") fg " << pc_fg(cell)
+                   << " bg " << pc_bg(cell) << ", expected fg " << fg << " bg " << bg;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+int row_of(const Terminal& t, std::string_view text) {
+    const auto at = t.find(text);
+    return at ? at->second : -1;
+}
+
+bool highlighted(const Terminal& t, std::string_view text) {
+    const auto at = t.find(text);
+    if (!at) return false;
+    const CellView c = t.cell(at->first, at->second);
+    return pc_bg(c) == 7 && pc_fg(c) == 1;
+}
+
 }  // namespace e2e

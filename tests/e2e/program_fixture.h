@@ -50,6 +50,21 @@ protected:
 // cursor visible at the top-left, mouse reporting off.
 ::testing::AssertionResult clean_terminal(const Terminal& t);
 
+// The cells from (column, row) rightwards show `text` (UTF-8, one character a cell) in the
+// PC colours given (-1: any colour).
+::testing::AssertionResult shows(const Terminal& t, int column, int row, std::string_view text,
+                                 int fg = -1, int bg = -1);
+// `count` cells from (column, row) rightwards have these PC colours.
+::testing::AssertionResult coloured(const Terminal& t, int column, int row, int count, int fg,
+                                    int bg);
+int pc_fg(const CellView& c);
+int pc_bg(const CellView& c);
+// The row on which the text is shown, or -1.
+int row_of(const Terminal& t, std::string_view text);
+// The cell at the start of the text has the highlight bar of the default palette
+// (blue on light grey).
+bool highlighted(const Terminal& t, std::string_view text);
+
 }  // namespace e2e
 
 // Every program test runs for both builds.

@@ -398,6 +398,12 @@ bool Terminal::wait_for_text(std::string_view text, Millis timeout) {
     return wait_until([&] { return contains(text); }, timeout);
 }
 
+bool Terminal::wait_for_output(std::string_view bytes, size_t from, Millis timeout) {
+    return wait_until(
+        [&] { return transcript_.size() >= from && transcript_.find(bytes, from) != std::string::npos; },
+        timeout);
+}
+
 bool Terminal::wait_exit(Millis timeout) {
     const auto deadline = Clock::now() + timeout;
     while (running()) {

@@ -149,6 +149,9 @@ public:
     bool wait_for_text(std::string_view text, Millis timeout = default_timeout);
     bool wait_until(const std::function<bool()>& condition, Millis timeout = default_timeout);
     bool wait_exit(Millis timeout = default_timeout);
+    // Until the bytes received since offset `from` of the transcript hold `bytes`: a mark
+    // that orders what came before it from what comes after.
+    bool wait_for_output(std::string_view bytes, size_t from = 0, Millis timeout = default_timeout);
     // Until no output has come for `quiet` (true) or the bound passes (false).
     bool wait_quiet(Millis quiet, Millis timeout = default_timeout);
     // Reads what is there now without waiting long.
