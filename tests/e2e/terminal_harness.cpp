@@ -378,6 +378,13 @@ void Terminal::signal(int sig) {
     if (pid_ > 0) ::kill(-pid_, sig);
 }
 
+void Terminal::hang_up() {
+    if (master_ >= 0) {
+        ::close(master_);
+        master_ = -1;
+    }
+}
+
 bool Terminal::wait_until(const std::function<bool()>& condition, Millis timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
@@ -386,7 +393,7 @@ bool Terminal::wait_until(const std::function<bool()>& condition, Millis timeout
         if (condition()) return true;
         if (!running()) {
             // Nothing more can come once the program has ended and its output is read.
-            pump(Millis{50});
+            drain();
             return condition();
         }
         if (Clock::now() >= deadline) return false;
@@ -410,11 +417,16 @@ bool Terminal::wait_exit(Millis timeout) {
         if (Clock::now() >= deadline) return false;
         read_once(20);
     }
-    // Read what it left in the pty and on standard error.
-    const auto drain_until = Clock::now() + Millis{2000};
-    while ((master_ >= 0 || error_fd_ >= 0) && Clock::now() < drain_until)
-        if (!read_once(20)) break;
+    drain();
     return true;
+}
+
+void Terminal::drain() {
+    // Everything the session wrote, up to the end of both streams. The end can lag behind
+    // the exit on a busy machine; a process of the session still holding the terminal
+    // keeps it open, hence the bound.
+    const auto until = Clock::now() + Millis{3000};
+    while ((master_ >= 0 || error_fd_ >= 0) && Clock::now() < until) read_once(20);
 }
 
 bool Terminal::wait_quiet(Millis quiet, Millis timeout) {

@@ -154,6 +154,9 @@ public:
     bool wait_for_output(std::string_view bytes, size_t from = 0, Millis timeout = default_timeout);
     // Until no output has come for `quiet` (true) or the bound passes (false).
     bool wait_quiet(Millis quiet, Millis timeout = default_timeout);
+    // Until the output has paused (a frame is sent in several writes): call after a wait
+    // that looked at a few cells, before checking many.
+    bool settle() { return wait_quiet(Millis{100}); }
     // Reads what is there now without waiting long.
     void pump(Millis at_most = Millis{0});
 
@@ -164,6 +167,8 @@ public:
     // Standard error so far, kept apart from the terminal.
     const std::string& error_output() const { return error_; }
     void signal(int sig);  // to the whole session
+    // The terminal goes away, as when a user closes the window: the master side is closed.
+    void hang_up();
     // Peak resident memory of the program in KiB, known once it has ended.
     long peak_memory_kib() const { return max_rss_kib_; }
 
@@ -177,6 +182,7 @@ private:
     friend struct TerminalCallbacks;
     void write_master(std::string_view bytes);
     bool read_once(int wait_ms);
+    void drain();
     void reap(bool block);
 
     int columns_;
