@@ -1,0 +1,68 @@
+// The clock, the idle timer and the screen saver in a real terminal, with the program's clock
+// run fast by libfaketime (a minute passes in two seconds): the faked time in the header, the
+// saver after the timer, and the menu back on a key that does nothing else.
+#include <filesystem>
+
+#include "tests/e2e/program_fixture.h"
+
+namespace e2e {
+namespace {
+
+const char* const faketime_library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+class SaverTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(faketime_library)) GTEST_SKIP() << "libfaketime is not installed";
+    }
+    std::map<std::string, std::string> fast_clock() const {
+        // Thursday, 1 January 2026, 10:00, thirty times as fast as real time.
+        return {{"LD_PRELOAD", faketime_library}, {"FAKETIME", "@2026-01-01 10:00:00 x30"}};
+    }
+};
+
+TEST_P(SaverTest, TheSaverComesAfterTheTimerAndTheMenuComesBackOnAKey) {
+    const std::string script = box.write("menu.mnu",
+                                         "#timer 1\n"
+                                         "#saver message=Resting now\n"
+                                         "%Main,2,4\n"
+                                         "First\n"
+                                         " echo chosen > chosen.txt\n"
+                                         "Second\n"
+                                         " echo chosen > chosen.txt\n")
+                                   .string();
+    Terminal& t = run_program({script}, {}, fast_clock());
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
+    t.settle();
+    // The header's clock shows the faked date (the minute may already have moved on).
+    EXPECT_TRUE(t.contains("Thursday, January 1, 10:0")) << t.row_text(1);
+
+    // One minute of the timer is one or two minute changes: a few seconds here.
+    ASSERT_TRUE(t.wait_for_text("Resting now", Millis{30000}));
+    t.settle();
+    EXPECT_FALSE(t.contains("First"));
+    EXPECT_FALSE(t.contains("░"));
+    const auto at = *t.find("Resting now");
+    for (int row = 0; row < t.rows(); ++row)
+        for (int column = 0; column < t.columns(); ++column) {
+            if (row == at.second && column >= at.first && column < at.first + 11) continue;
+            const CellView c = t.cell(column, row);
+            ASSERT_TRUE(c.ch == ' ' && pc_bg(c) == 0) << "cell " << column << "," << row;
+        }
+    // The message in the header's text colours: blue on cyan.
+    EXPECT_TRUE(shows(t, at.first, at.second, "Resting now", 1, 3));
+
+    // Enter ends the saver and does nothing else: the same menu, still waiting.
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First") && t.contains("░"); }));
+    EXPECT_FALSE(t.contains("Resting now"));
+    t.press(Key::Down);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Second"); }));
+    EXPECT_TRUE(t.running());
+    EXPECT_FALSE(box.exists("chosen.txt"));
+}
+
+E2E_FOR_BOTH_BUILDS(SaverTest);
+
+}  // namespace
+}  // namespace e2e
