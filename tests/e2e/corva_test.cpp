@@ -126,6 +126,47 @@ TEST_P(CorvaTest, RebootFromTheProgramAloneEndsWithItsOwnCode) {
     EXPECT_TRUE(clean_terminal(t));
 }
 
+TEST_P(CorvaTest, CommandsUseTheTerminalAndCtrlCStopsOnlyTheCommand) {
+    // Waits until interrupted, saying so first; the trap is set before it speaks.
+    box.add_command("wait-for-interrupt",
+                    "#!/bin/sh\n"
+                    "trap 'echo interrupted > interrupted.txt; exit 130' INT\n"
+                    "echo waiting-now\n"
+                    "while :; do sleep 1; done\n");
+    const std::string script = box.write("menu.mnu",
+                                         "#notime\n"
+                                         "%Main,2,4\n"
+                                         "Read a line\n"
+                                         " echo reading-now\n"
+                                         " read answer\n"
+                                         " printf '%s\\n' \"$answer\" > typed.txt\n"
+                                         "Wait\n"
+                                         " wait-for-interrupt\n")
+                                   .string();
+    Terminal& t = run_corva({script});
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Read a line"); }));
+
+    // A command reads what is typed on the terminal, which echoes it as usual.
+    size_t before = t.transcript().size();
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_for_output("reading-now", before));
+    t.type("hello there\r");
+    ASSERT_TRUE(t.wait_until([&] { return box.read("typed.txt") == "hello there\n"; }));
+    EXPECT_TRUE(t.transcript().find("hello there", before) != std::string::npos);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Read a line"); }));
+
+    // Ctrl-C during a command ends the command; corva carries on and the menu comes back.
+    t.press(Key::Down);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Wait"); }));
+    before = t.transcript().size();
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_for_output("waiting-now", before));
+    t.type("\x03");
+    ASSERT_TRUE(t.wait_until([&] { return box.read("interrupted.txt") == "interrupted\n"; }));
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Wait"); }));
+    EXPECT_TRUE(t.running());
+}
+
 E2E_FOR_BOTH_BUILDS(CorvaTest);
 
 }  // namespace

@@ -175,6 +175,15 @@ TEST(Harness, TheSandboxHoldsFilesAndShowsLeftovers) {
     EXPECT_EQ(box.leftovers(), std::vector<std::string>{"left"});
 }
 
+TEST(Harness, AResizeReachesTheProgram) {
+    ShellRun run("trap 'stty size; exit 0' WINCH; printf ready; while :; do sleep 0.05; done");
+    ASSERT_TRUE(run.term.wait_for_text("ready"));
+    run.term.resize(100, 30);
+    ASSERT_TRUE(run.term.wait_for_text("30 100"));
+    EXPECT_EQ(run.term.columns(), 100);
+    EXPECT_EQ(run.term.cell(99, 29).text, " ");
+}
+
 TEST(Harness, BytesReceivedAreCounted) {
     ShellRun run("printf 0123456789");
     ASSERT_TRUE(run.term.wait_exit());

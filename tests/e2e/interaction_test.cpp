@@ -113,6 +113,37 @@ TEST_P(InteractionTest, TheDisplayWordChoosesColourOrMonochrome) {
     }
 }
 
+TEST_P(InteractionTest, AResizedTerminalKeepsThePictureOfTheStartSize) {
+    Terminal& t = run_program({script()});
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
+
+    // Larger: the picture stays at the top-left, at its own size, and still works.
+    t.resize(100, 30);
+    t.press(Key::Down);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Second"); }));
+    t.settle();
+    EXPECT_TRUE(shows(t, 0, 24, " F2= Two ", 15, 1));
+    EXPECT_TRUE(shows(t, 79, 10, "░", 3, 1));
+    EXPECT_NE(t.cell(90, 10).text, "░");
+
+    // Smaller: clipped, still working.
+    t.resize(60, 20);
+    t.press(Key::Up);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
+    t.settle();
+    EXPECT_TRUE(shows(t, 59, 10, "░", 3, 1));
+
+    // Back to the start size: every cell is right again, the clipped ones included.
+    t.resize(80, 25);
+    t.press(Key::Down);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Second"); }));
+    t.settle();
+    EXPECT_TRUE(shows(t, 0, 24, " F2= Two ", 15, 1));
+    EXPECT_TRUE(shows(t, 79, 0, "┐", 1, 3));
+    EXPECT_TRUE(shows(t, 70, 22, "░░░░░░░░░░", 3, 1));
+    EXPECT_TRUE(t.running());
+}
+
 E2E_FOR_BOTH_BUILDS(InteractionTest);
 
 }  // namespace

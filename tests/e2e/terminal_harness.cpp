@@ -378,6 +378,18 @@ void Terminal::signal(int sig) {
     if (pid_ > 0) ::kill(-pid_, sig);
 }
 
+void Terminal::resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, columns);
+    if (master_ >= 0) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+}
+
 void Terminal::hang_up() {
     if (master_ >= 0) {
         ::close(master_);

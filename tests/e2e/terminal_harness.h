@@ -167,6 +167,9 @@ public:
     // Standard error so far, kept apart from the terminal.
     const std::string& error_output() const { return error_; }
     void signal(int sig);  // to the whole session
+    // The window changes size: the emulator and the pty take the new size (the program
+    // gets SIGWINCH).
+    void resize(int columns, int rows);
     // The terminal goes away, as when a user closes the window: the master side is closed.
     void hang_up();
     // Peak resident memory of the program in KiB, known once it has ended.
