@@ -50,12 +50,14 @@ LINES
 report() {
     name=$1 ours=$2 bindery=$3 theirs=$4
     printf '\n%s (80x25, %s starts, median time)\n' "$name" "$runs"
-    printf '  %-22s %12s %12s %12s %14s\n' "" "corvalis" "bindery" "dialog" "corvalis/dialog"
+    printf '  %-16s %10s %10s %10s %16s %16s\n' "" "corvalis" "bindery" "dialog" "corvalis/dialog" \
+        "bindery/dialog"
     for f in time_ms_median bytes peak_kib; do
         a=$(echo "$ours" | field $f)
         b=$(echo "$bindery" | field $f)
         c=$(echo "$theirs" | field $f)
-        printf '  %-22s %12s %12s %12s %14s\n' "$f" "$a" "$b" "$c" "$(ratio "$a" "$c")"
+        printf '  %-16s %10s %10s %10s %16s %16s\n' "$f" "$a" "$b" "$c" "$(ratio "$a" "$c")" \
+            "$(ratio "$b" "$c")"
     done
 }
 

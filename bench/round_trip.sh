@@ -48,17 +48,20 @@ bindery_idle=$(corvalis_idle "$build/bindery")
 theirs_idle=$(whiptail_idle "$@")
 
 printf '\nround trip (80x25, %s moves and round trips, medians)\n' "$runs"
-printf '  %-22s %12s %12s %12s %16s\n' "" "corvalis" "bindery" "whiptail" "corvalis/whiptail"
+line() {
+    printf '  %-20s %9s %9s %9s %18s %18s\n' "$@"
+}
+line "" "corvalis" "bindery" "whiptail" "corvalis/whiptail" "bindery/whiptail"
 for f in move_bytes_median move_bytes_max move_ms_median round_ms_median round_bytes_median; do
     a=$(echo "$ours" | field $f)
     b=$(echo "$bindery" | field $f)
     c=$(echo "$theirs" | field $f)
-    printf '  %-22s %12s %12s %12s %16s\n' "$f" "$a" "$b" "$c" "$(ratio "$a" "$c")"
+    line "$f" "$a" "$b" "$c" "$(ratio "$a" "$c")" "$(ratio "$b" "$c")"
 done
 for f in idle_cpu_ms idle_bytes; do
     a=$(echo "$ours_idle" | field $f)
     b=$(echo "$bindery_idle" | field $f)
     c=$(echo "$theirs_idle" | field $f)
-    printf '  %-22s %12s %12s %12s %16s\n' "$f ($idle s)" "$a" "$b" "$c" "$(ratio "$a" "$c")"
+    line "$f ($idle s)" "$a" "$b" "$c" "$(ratio "$a" "$c")" "$(ratio "$b" "$c")"
 done
 printf '\nGoals: a highlight move in no more bytes than whiptail; no CPU while idle.\n'
