@@ -43,10 +43,12 @@ struct Options {
     std::vector<std::string> argv;
 };
 
-[[noreturn]] void fail(const std::string& why) {
-    std::cerr << "session_probe: " << why << "\n";
-    std::exit(2);
-}
+// Thrown rather than exiting, so that the sandbox and the program under test are cleaned up.
+struct Failure {
+    std::string why;
+};
+
+[[noreturn]] void fail(const std::string& why) { throw Failure{why}; }
 
 Options parse(int argc, char** argv) {
     if (argc < 2) fail("usage: session_probe first|round|idle [options] -- PROGRAM ARGS...");
@@ -226,9 +228,14 @@ int idle(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
-    if (o.mode == "first") return first_screen(o);
-    if (o.mode == "round") return round_trip(o);
-    if (o.mode == "idle") return idle(o);
-    fail("unknown mode " + o.mode);
+    try {
+        const Options o = parse(argc, argv);
+        if (o.mode == "first") return first_screen(o);
+        if (o.mode == "round") return round_trip(o);
+        if (o.mode == "idle") return idle(o);
+        fail("unknown mode " + o.mode);
+    } catch (const Failure& f) {
+        std::cerr << "session_probe: " << f.why << "\n";
+        return 2;
+    }
 }
