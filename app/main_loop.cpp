@@ -99,12 +99,8 @@ void main_loop_pass() {
     using namespace interaction;
     wait_event();
     if (events.state == KEY) handle_character(events.state_arg);
+    if (move_by_state(events.state, events.state_arg)) return;
     switch (events.state) {
-    case UP: screen::move_highlight(previous_option()); break;
-    case DOWN: screen::move_highlight(next_option()); break;
-    case FIRST: screen::move_highlight(first_option()); break;
-    case LAST: screen::move_highlight(last_option()); break;
-    case GOTO_ITEM: screen::move_highlight(find_line(events.state_arg)); break;
     case BACK:
     case ESCAPE: leave_menu(); break;
     case CHOOSE:

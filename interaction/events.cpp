@@ -128,12 +128,8 @@ uint8_t run_modal_menu(script::Menu* menu) {
     for (;;) {
         wait_event();
         if (events.state == KEY) handle_character(events.state_arg);
+        if (move_by_state(events.state, events.state_arg)) continue;
         switch (events.state) {
-        case UP: screen::move_highlight(previous_option()); break;
-        case DOWN: screen::move_highlight(next_option()); break;
-        case FIRST: screen::move_highlight(first_option()); break;
-        case LAST: screen::move_highlight(last_option()); break;
-        case GOTO_ITEM: screen::move_highlight(find_line(events.state_arg)); break;
         case ESCAPE:
         case CHOOSE:
         case JUMP: {

@@ -3,6 +3,9 @@
 // line when nothing is current yet) and never gives a divider, except find_line.
 #include "interaction/navigation.h"
 
+#include "interaction/events.h"
+#include "screen/windows.h"
+
 namespace interaction {
 
 namespace {
@@ -54,6 +57,17 @@ script::MenuItem* next_option() {
     if (line) line = line->next;
     while (line && !is_option(line)) line = line->next;
     return line ? line : first_option();
+}
+
+bool move_by_state(uint16_t state, uint8_t state_arg) {
+    switch (state) {
+    case UP: screen::move_highlight(previous_option()); return true;
+    case DOWN: screen::move_highlight(next_option()); return true;
+    case FIRST: screen::move_highlight(first_option()); return true;
+    case LAST: screen::move_highlight(last_option()); return true;
+    case GOTO_ITEM: screen::move_highlight(find_line(state_arg)); return true;
+    default: return false;
+    }
 }
 
 }  // namespace interaction

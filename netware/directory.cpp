@@ -11,6 +11,7 @@
 #include "netware/identity.h"
 #include "netware/netware.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 #ifdef CORVALIS_HAVE_LDAP
 #include <ldap.h>
@@ -31,28 +32,6 @@ struct Client {
 } client;
 
 constexpr int32_t SESSION_CONTEXT = 0;
-
-// Length of the valid UTF-8 sequence at text[i] (1 for ASCII), 0 when the byte stands alone.
-size_t utf8_length(std::string_view text, size_t i) {
-    const auto b0 = uint8_t(text[i]);
-    if (b0 < 0x80) return 1;
-    size_t n;
-    char32_t u;
-    if (b0 >= 0xC2 && b0 <= 0xDF) { n = 2; u = b0 & 0x1F; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { n = 3; u = b0 & 0x0F; }
-    else if (b0 >= 0xF0 && b0 <= 0xF4) { n = 4; u = b0 & 0x07; }
-    else return 0;
-    if (i + n > text.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        const auto b = uint8_t(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        u = (u << 6) | (b & 0x3F);
-    }
-    if ((n == 3 && u < 0x800) || (n == 4 && (u < 0x10000 || u > 0x10FFFF)) ||
-        (u >= 0xD800 && u <= 0xDFFF))
-        return 0;
-    return n;
-}
 
 int directory_group_member(const std::string& group) {
     const int32_t context = directory.context;
@@ -159,7 +138,7 @@ std::optional<std::string> to_directory_text(std::string_view text) {
     if (client.to_utf8 == iconv_t(-1)) return std::nullopt;
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = utf8_length(text, i);
+        const size_t n = platform::utf8_sequence_length(text, i);
         if (n > 0) {
             out.append(text.substr(i, n));
             i += n;

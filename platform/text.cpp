@@ -123,6 +123,12 @@ size_t last_character_bytes(std::string_view bytes) {
     return last;
 }
 
+size_t utf8_sequence_length(std::string_view bytes, size_t i) {
+    if (i >= bytes.size()) return 0;
+    if (uint8_t(bytes[i]) < 0x80) return 1;
+    return utf8_sequence(bytes, i, nullptr);
+}
+
 void append_utf8(std::string& out, char32_t u) {
     if (u < 0x80) {
         out += char(u);

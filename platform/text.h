@@ -27,6 +27,10 @@ size_t prefix_bytes(std::string_view bytes, size_t characters);
 // removes a UTF-8 character whole.
 size_t last_character_bytes(std::string_view bytes);
 
+// Length of the character at bytes[i]: 1 for ASCII, 2 to 4 for a valid UTF-8 sequence, 0 for
+// a byte that stands alone (a code page 437 byte).
+size_t utf8_sequence_length(std::string_view bytes, size_t i);
+
 // Appends a Unicode character as UTF-8.
 void append_utf8(std::string& out, char32_t u);
 

@@ -34,30 +34,6 @@ struct MainLoop : Fixture {
         add_divider(menu);
     }
     void start() { app::start_menus(); }
-    // Runs the main loop until the queued input is used up (false) or the program ends (true,
-    // with its code in `code`). Each step runs when the program waits with nothing queued
-    // (inside a box or a question too), looks at the screen and queues more input; after the
-    // last step the loop comes back to the test, which should then be at the menu.
-    using Step = std::function<void()>;
-    bool run(std::vector<Step> steps = {}) {
-        size_t next = 0;
-        host.on_idle = [&](platform::Headless&) {
-            if (next == steps.size()) throw platform::InputExhausted{};
-            steps[next++]();
-        };
-        bool ended = false;
-        try {
-            app::main_loop();
-        } catch (const platform::InputExhausted&) {
-        } catch (const platform::ProcessEnded& e) {
-            code = e.code;
-            ended = true;
-        }
-        host.on_idle = nullptr;
-        EXPECT_EQ(next, steps.size()) << "steps left over";
-        return ended;
-    }
-    int code = -1;
     // The text of the highlighted line of the top menu, read from the screen.
     std::string highlighted() {
         const auto& w = screen::windows.current_window;
@@ -73,11 +49,6 @@ struct MainLoop : Fixture {
     }
     uint8_t line_row(int number) { return uint8_t(screen::windows.current_window.top + number + 2); }
     uint8_t line_column() { return uint8_t(screen::windows.current_window.left + 3); }
-    bool screen_has(const std::string& text) {
-        for (int row = 0; row <= screen::video.last_row; ++row)
-            if (row_text(row).find(text) != std::string::npos) return true;
-        return false;
-    }
 };
 
 TEST_F(MainLoop, ArrowsWrapAroundOverDividers) {

@@ -22,46 +22,9 @@ using interaction::events;
 
 const std::string head = "@REM   Temporary file for Corvalis :";
 
-struct Scripted : Fixture {
-    TempDir dir;
-    int code = -1;
-    void SetUp() override {
-        Fixture::SetUp();
-        set_t(dir.file("menu.BAT"));
-    }
-    void load(const std::string& text) {
-        dir.write("menu.mnu", text);
-        script::load_main_script(dir.file("menu.mnu").c_str());
-        ASSERT_TRUE(host.error_output.empty()) << host.error_output;
-        app::start_menus();
-    }
-    using Step = std::function<void()>;
-    bool run(std::vector<Step> steps = {}) {
-        size_t next = 0;
-        host.on_idle = [&](platform::Headless&) {
-            if (next == steps.size()) throw platform::InputExhausted{};
-            steps[next++]();
-        };
-        bool ended = false;
-        try {
-            app::main_loop();
-        } catch (const platform::InputExhausted&) {
-        } catch (const platform::ProcessEnded& e) {
-            code = e.code;
-            ended = true;
-        }
-        host.on_idle = nullptr;
-        EXPECT_EQ(next, steps.size()) << "steps left over";
-        return ended;
-    }
+struct Scripted : ScriptFixture {
     std::string top_title() { return screen::windows.levels[screen::windows.level].menu->title; }
     std::string current() { return script::loader.current_item->text; }
-    bool screen_has(const std::string& text) {
-        for (int row = 0; row <= screen::video.last_row; ++row)
-            if (row_text(row).find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::string handoff() { return dir.read("menu.BAT"); }
 };
 
 const char* menus = R"(%Main

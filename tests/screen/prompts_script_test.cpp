@@ -18,47 +18,7 @@ using namespace interaction_support;
 
 const std::string head = "@REM   Temporary file for Corvalis :";
 
-struct PromptScript : Fixture {
-    TempDir dir;
-    int code = -1;
-    void SetUp() override {
-        Fixture::SetUp();
-        set_t(dir.file("menu.BAT"));
-    }
-    void load(const std::string& text) {
-        dir.write("menu.mnu", text);
-        script::load_main_script(dir.file("menu.mnu").c_str());
-        ASSERT_TRUE(host.error_output.empty()) << host.error_output;
-        app::start_menus();
-    }
-    using Step = std::function<void()>;
-    // Runs the main loop; each wait with nothing queued plays the next step. True when the
-    // program ended (code holds the exit code).
-    bool run(std::vector<Step> steps = {}) {
-        size_t next = 0;
-        host.on_idle = [&](platform::Headless&) {
-            if (next == steps.size()) throw platform::InputExhausted{};
-            steps[next++]();
-        };
-        bool ended = false;
-        try {
-            app::main_loop();
-        } catch (const platform::InputExhausted&) {
-        } catch (const platform::ProcessEnded& e) {
-            code = e.code;
-            ended = true;
-        }
-        host.on_idle = nullptr;
-        EXPECT_EQ(next, steps.size()) << "steps left over";
-        return ended;
-    }
-    bool screen_has(const std::string& text) {
-        for (int row = 0; row <= screen::video.last_row; ++row)
-            if (row_text(row).find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::string handoff() { return dir.read("menu.BAT"); }
-};
+using PromptScript = ScriptFixture;
 
 TEST_F(PromptScript, SpaceCheckFailingStopsTheOption) {
     host.drives[3] = 400000;

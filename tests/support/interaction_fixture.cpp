@@ -12,12 +12,14 @@
 #include <stdexcept>
 
 #include "app/handoff.h"
+#include "app/main_loop.h"
 #include "app/messages.h"
 #include "interaction/clock.h"
 #include "interaction/events.h"
 #include "platform/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/reader.h"
 #include "script/settings.h"
 #include "script/substitution.h"
 
@@ -41,6 +43,43 @@ void reset_everything(platform::Headless& host) {
 }
 
 void Fixture::TearDown() { platform::set_host(nullptr); }
+
+bool Fixture::run(std::vector<Step> steps) {
+    size_t next = 0;
+    host.on_idle = [&](platform::Headless&) {
+        if (next == steps.size()) throw platform::InputExhausted{};
+        steps[next++]();
+    };
+    bool ended = false;
+    try {
+        app::main_loop();
+    } catch (const platform::InputExhausted&) {
+    } catch (const platform::ProcessEnded& e) {
+        code = e.code;
+        ended = true;
+    }
+    host.on_idle = nullptr;
+    EXPECT_EQ(next, steps.size()) << "steps left over";
+    return ended;
+}
+
+bool Fixture::screen_has(const std::string& text) {
+    for (int row = 0; row <= screen::video.last_row; ++row)
+        if (row_text(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+void ScriptFixture::SetUp() {
+    Fixture::SetUp();
+    set_t(dir.file("menu.BAT"));
+}
+
+void ScriptFixture::load(const std::string& text) {
+    dir.write("menu.mnu", text);
+    script::load_main_script(dir.file("menu.mnu").c_str());
+    ASSERT_TRUE(host.error_output.empty()) << host.error_output;
+    app::start_menus();
+}
 
 script::Menu* make_menu(const std::string& title) {
     script::Menu* m = script::records.new_menu();

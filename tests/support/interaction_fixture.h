@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -70,8 +71,27 @@ int run_shell(const std::string& command);
 
 struct Fixture : ::testing::Test {
     platform::Headless host;
+    int code = -1;  // the exit code when run() saw the program end
     void SetUp() override { reset_everything(host); }
     void TearDown() override;
+
+    // Runs the real main loop until the queued input is used up (false) or the program ends
+    // (true, with its code in `code`). Each step runs when the program waits with nothing
+    // queued (inside a box or a question too), looks at the screen and queues more input;
+    // after the last step the loop comes back to the test.
+    using Step = std::function<void()>;
+    bool run(std::vector<Step> steps = {});
+    // True when some row of the grid shows the text.
+    bool screen_has(const std::string& text);
+};
+
+// A whole script read by the real reader into a temporary directory, `t` naming menu.BAT there.
+struct ScriptFixture : Fixture {
+    TempDir dir;
+    void SetUp() override;
+    // Loads the script and shows the first screen.
+    void load(const std::string& text);
+    std::string handoff() { return dir.read("menu.BAT"); }
 };
 
 }  // namespace interaction_support
