@@ -25,7 +25,8 @@ void start_up(int argc, char** argv) {
     platform::host().open_terminal();  // clears the screen
     platform::host().discard_keys();
     netware::client_init();
-    netware::start_directory_services();
+    // Directory services: set up at the first question that needs them.
+    netware::defer_directory_services();
     std::atexit(netware::stop_directory_services);
     // The display word counts only when the command line holds exactly two arguments.
     screen::init_video(argc == 3 ? std::string_view(argv[2]) : std::string_view());

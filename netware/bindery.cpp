@@ -19,6 +19,7 @@ int is_group_member(std::string& argument) {
 }
 
 void start_directory_services() {}
+void defer_directory_services() {}
 void stop_directory_services() {}
 uint16_t directory_state() { return 0; }
 // Nothing to end on the host.

@@ -3,6 +3,11 @@
 // own groupMembership, and falls back to the host's groups (with the name cut down to a
 // bindery name) when the directory could not be set up. The user-name question is always
 // the host's. Each question asks afresh.
+//
+// The program's start defers those steps to the first question that needs them, and libldap
+// is loaded by the first session: a menu without group questions starts as fast as the
+// bindery build.
+#include <dlfcn.h>
 #include <iconv.h>
 
 #include <cstring>
@@ -56,11 +61,14 @@ bool fits(const RequestBuffer& buffer, size_t attribute, size_t value) {
 
 int user_matches(std::string& argument) {
     NameArgument split = split_argument(argument);
-    if (!(directory.state & DS_CLIENT)) return 0;
+    // Only the first step counts here, and it is the client's remembered first result.
+    const bool client = directory.deferred ? client_init() == 0 : (directory.state & DS_CLIENT) != 0;
+    if (!client) return 0;
     return host_user_matches(split);
 }
 
 int is_group_member(std::string& argument) {
+    settle_directory_services();
     if (directory.state == 0) return 0;
     NameArgument split = split_argument(argument);
     if (directory.state == DS_READY && !split.server_named) return directory_group_member(split.name);
@@ -75,8 +83,9 @@ int is_group_member(std::string& argument) {
 
 // Start and end.
 
-void start_directory_services() {
-    reset_directory_services();  // a second start releases what the first obtained
+namespace {
+
+void run_start_steps() {
     if (client_init() != 0) return;
     directory.state |= DS_CLIENT;
     LocaleInfo locale;
@@ -92,8 +101,30 @@ void start_directory_services() {
     directory.state |= DS_BUFFER;
 }
 
-// Safe to run again: each resource is forgotten once released.
+}  // namespace
+
+void start_directory_services() {
+    reset_directory_services();  // a second start releases what the first obtained
+    run_start_steps();
+}
+
+void defer_directory_services() {
+    reset_directory_services();
+    directory.deferred = true;
+    // The signal disposition is the same from the start, whenever the session comes.
+    if (client_init() == 0) platform::ignore_broken_pipe();
+}
+
+void settle_directory_services() {
+    if (!directory.deferred) return;
+    directory.deferred = false;
+    run_start_steps();
+}
+
+// Safe to run again: each resource is forgotten once released. A start still deferred has
+// obtained nothing, and obtains nothing after this.
 void stop_directory_services() {
+    directory.deferred = false;
     if ((directory.state & DS_BUFFER) && directory.request_buffer) {
         free_request_buffer(directory.request_buffer);
         directory.request_buffer = nullptr;
@@ -110,7 +141,10 @@ void reset_directory_services() {
     directory = DirectoryServices{};
 }
 
-uint16_t directory_state() { return directory.state; }
+uint16_t directory_state() {
+    settle_directory_services();
+    return directory.state;
+}
 
 bool has_directory_services() { return true; }
 
@@ -192,6 +226,63 @@ int put_attribute_name(int32_t context, RequestBuffer* buffer, std::string_view 
 
 namespace {
 
+// The few calls of libldap (and its liblber) the client makes, found in the library once
+// it is loaded. The library stays loaded for the rest of the process.
+struct LdapCalls {
+    decltype(&::ldap_initialize) initialize = nullptr;
+    decltype(&::ldap_set_option) set_option = nullptr;
+    decltype(&::ldap_get_option) get_option = nullptr;
+    decltype(&::ldap_memfree) memfree = nullptr;
+    decltype(&::ldap_sasl_bind_s) sasl_bind_s = nullptr;
+    decltype(&::ldap_sasl_interactive_bind_s) sasl_interactive_bind_s = nullptr;
+    decltype(&::ldap_unbind_ext_s) unbind_ext_s = nullptr;
+    decltype(&::ldap_compare_ext_s) compare_ext_s = nullptr;
+    decltype(&::ldap_whoami_s) whoami_s = nullptr;
+    decltype(&::ber_bvfree) bvfree = nullptr;
+};
+
+struct LdapLibrary {
+    bool tried = false;
+    bool loaded = false;
+    LdapCalls calls;
+} library;
+
+template <typename Function>
+bool find_call(void* handle, const char* name, Function& call) {
+    call = reinterpret_cast<Function>(::dlsym(handle, name));
+    return call != nullptr;
+}
+
+// Loads the library on first use; false when it is missing or lacks a call, and then no
+// session can be made for the rest of the run.
+bool load_library() {
+    if (library.tried) return library.loaded;
+    library.tried = true;
+    void* handle = ::dlopen(CORVALIS_LDAP_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    LdapCalls& c = library.calls;
+    const bool all = find_call(handle, "ldap_initialize", c.initialize) &&
+                     find_call(handle, "ldap_set_option", c.set_option) &&
+                     find_call(handle, "ldap_get_option", c.get_option) &&
+                     find_call(handle, "ldap_memfree", c.memfree) &&
+                     find_call(handle, "ldap_sasl_bind_s", c.sasl_bind_s) &&
+                     find_call(handle, "ldap_sasl_interactive_bind_s", c.sasl_interactive_bind_s) &&
+                     find_call(handle, "ldap_unbind_ext_s", c.unbind_ext_s) &&
+                     find_call(handle, "ldap_compare_ext_s", c.compare_ext_s) &&
+                     find_call(handle, "ldap_whoami_s", c.whoami_s) &&
+                     find_call(handle, "ber_bvfree", c.bvfree);
+    if (!all) {
+        ::dlclose(handle);
+        c = LdapCalls{};
+        return false;
+    }
+    library.loaded = true;
+    return true;
+}
+
+// Only reached with a session, so with the library loaded.
+const LdapCalls& ldap() { return library.calls; }
+
 LDAP* session_of(int32_t context) {
     return context == SESSION_CONTEXT ? client.session : nullptr;
 }
@@ -208,33 +299,33 @@ bool starts_with_ldapi(const char* uri) {
 void limit_waits(LDAP* ld) {
     for (const int option : {LDAP_OPT_NETWORK_TIMEOUT, LDAP_OPT_TIMEOUT}) {
         timeval* configured = nullptr;
-        if (ldap_get_option(ld, option, &configured) == LDAP_OPT_SUCCESS && configured) {
-            ldap_memfree(configured);
+        if (ldap().get_option(ld, option, &configured) == LDAP_OPT_SUCCESS && configured) {
+            ldap().memfree(configured);
             continue;
         }
         timeval limit{10, 0};
-        ldap_set_option(ld, option, &limit);
+        ldap().set_option(ld, option, &limit);
     }
 }
 
 int bind_session(LDAP* ld) {
     char* uri = nullptr;
-    ldap_get_option(ld, LDAP_OPT_URI, &uri);
+    ldap().get_option(ld, LDAP_OPT_URI, &uri);
     const bool local = starts_with_ldapi(uri);
-    ldap_memfree(uri);
+    ldap().memfree(uri);
     std::string mechanism = "EXTERNAL";
     if (!local) {
         char* configured = nullptr;
-        ldap_get_option(ld, LDAP_OPT_X_SASL_MECH, &configured);
+        ldap().get_option(ld, LDAP_OPT_X_SASL_MECH, &configured);
         mechanism = configured ? configured : "";
-        ldap_memfree(configured);
+        ldap().memfree(configured);
     }
     berval empty{0, const_cast<char*>("")};
     if (mechanism.empty())
-        return ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &empty, nullptr, nullptr, nullptr);
+        return ldap().sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &empty, nullptr, nullptr, nullptr);
     if (same_name(mechanism, "EXTERNAL"))
-        return ldap_sasl_bind_s(ld, nullptr, "EXTERNAL", &empty, nullptr, nullptr, nullptr);
-    return ldap_sasl_interactive_bind_s(ld, nullptr, mechanism.c_str(), nullptr, nullptr,
+        return ldap().sasl_bind_s(ld, nullptr, "EXTERNAL", &empty, nullptr, nullptr, nullptr);
+    return ldap().sasl_interactive_bind_s(ld, nullptr, mechanism.c_str(), nullptr, nullptr,
                                         LDAP_SASL_QUIET, no_interaction, nullptr);
 }
 
@@ -242,22 +333,23 @@ int32_t failure_code(int rc) { return rc < 0 ? rc : -(rc == 0 ? 1 : rc); }
 
 int compare(LDAP* ld, const std::string& dn, const char* attribute, const std::string& value) {
     berval bv{value.size(), const_cast<char*>(value.data())};
-    return ldap_compare_ext_s(ld, dn.c_str(), attribute, &bv, nullptr, nullptr);
+    return ldap().compare_ext_s(ld, dn.c_str(), attribute, &bv, nullptr, nullptr);
 }
 
 }  // namespace
 
 int32_t create_context() {
     if (client.session) return failure_code(LDAP_LOCAL_ERROR);  // one session per client
+    if (!load_library()) return failure_code(LDAP_NOT_SUPPORTED);
     LDAP* ld = nullptr;
-    int rc = ldap_initialize(&ld, nullptr);  // the URI of the client configuration
+    int rc = ldap().initialize(&ld, nullptr);  // the URI of the client configuration
     if (rc != LDAP_SUCCESS || !ld) return failure_code(rc);
     const int version = LDAP_VERSION3;
-    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap().set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     limit_waits(ld);
     rc = bind_session(ld);
     if (rc != LDAP_SUCCESS) {
-        ldap_unbind_ext_s(ld, nullptr, nullptr);
+        ldap().unbind_ext_s(ld, nullptr, nullptr);
         return failure_code(rc);
     }
     client.session = ld;
@@ -267,7 +359,7 @@ int32_t create_context() {
 void free_context(int32_t context) {
     LDAP* ld = session_of(context);
     if (!ld) return;
-    ldap_unbind_ext_s(ld, nullptr, nullptr);
+    ldap().unbind_ext_s(ld, nullptr, nullptr);
     client.session = nullptr;
 }
 
@@ -275,15 +367,15 @@ int own_directory_name(int32_t context, std::string& name) {
     LDAP* ld = session_of(context);
     if (!ld) return 1;
     berval* authzid = nullptr;
-    const int rc = ldap_whoami_s(ld, &authzid, nullptr, nullptr);
+    const int rc = ldap().whoami_s(ld, &authzid, nullptr, nullptr);
     if (rc != LDAP_SUCCESS) {
-        if (authzid) ber_bvfree(authzid);
+        if (authzid) ldap().bvfree(authzid);
         return rc;
     }
     const std::string_view answer =
         authzid && authzid->bv_val ? std::string_view(authzid->bv_val, authzid->bv_len) : std::string_view();
     const auto own = own_name_from_authzid(answer);
-    if (authzid) ber_bvfree(authzid);
+    if (authzid) ldap().bvfree(authzid);
     if (!own) return 1;
     name = *own;
     return 0;
@@ -295,9 +387,9 @@ int put_attribute_value(int32_t context, RequestBuffer* buffer, uint32_t syntax,
     const auto text = to_directory_text(value);
     if (!text) return 1;
     char* base = nullptr;
-    ldap_get_option(ld, LDAP_OPT_DEFBASE, &base);
+    ldap().get_option(ld, LDAP_OPT_DEFBASE, &base);
     const std::string name_context = base ? base : "";
-    ldap_memfree(base);
+    ldap().memfree(base);
     const auto dn = dotted_name_to_dn(*text, name_context);
     if (!dn || !fits(*buffer, buffer->attribute.size(), dn->size())) return 1;
     buffer->value = *dn;
@@ -328,14 +420,20 @@ int compare_attribute(int32_t context, std::string_view object_name, RequestBuff
 }
 
 void logout_workstation() {
+    // A deferred start makes its session first, so that the questions after the logout
+    // answer as they would after any start: the session it ends is gone for the run.
+    settle_directory_services();
     // Unbinding ends the directory login; the handle stays but no longer reaches a session.
     if (!client.session) return;
-    ldap_unbind_ext_s(client.session, nullptr, nullptr);
+    ldap().unbind_ext_s(client.session, nullptr, nullptr);
     client.session = nullptr;
 }
 
+const char* directory_library_name() { return CORVALIS_LDAP_SONAME; }
+
 #else  // built without libldap: no directory ever answers
 
+const char* directory_library_name() { return ""; }
 int32_t create_context() { return -1; }
 void free_context(int32_t) {}
 int own_directory_name(int32_t, std::string&) { return 1; }

@@ -44,11 +44,18 @@ struct DirectoryServices {
     uint16_t state = 0;
     int32_t context = -1;
     RequestBuffer* request_buffer = nullptr;
+    bool deferred = false;  // the start-up steps wait for the first question that needs them
 };
 extern DirectoryServices directory;
 
 // Releases what start-up obtained and forgets it (state 0), for a fresh start.
 void reset_directory_services();
+// Runs the start-up steps a deferred start left; nothing otherwise.
+void settle_directory_services();
+
+// The dynamic loader's name of the LDAP client library, loaded by the first create_context
+// (empty in a build without it).
+const char* directory_library_name();
 
 // The program's texts keep bytes that are not UTF-8 as code page 437 characters.
 void locale_info(LocaleInfo& info);

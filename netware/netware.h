@@ -20,7 +20,12 @@ int client_init();
 // The bindery build has no directory; there they do nothing.
 void start_directory_services();
 void stop_directory_services();
-// Bits: 1 client, 2 conversion tables, 4 context, 8 request buffer.
+// Program start: the same steps, left for the first question that needs the directory (a
+// group question, or the logout), and run then, once. A menu that asks no such question
+// never loads the directory's library. The answers are those of a start that ran them.
+void defer_directory_services();
+// Bits: 1 client, 2 conversion tables, 4 context, 8 request buffer. Reading them settles
+// a deferred start.
 uint16_t directory_state();
 
 // Ends the workstation's network login (unbinds an open directory session).
