@@ -7,7 +7,8 @@
 #include "app/handoff.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "app/fatal.h"
@@ -326,23 +327,29 @@ bool slot_empty(int slot) {
     return !item || !item->commands;
 }
 
+// The hand-off file is read with C stdio: no stream locale to set up at every resumed start.
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, CloseFile>;
+
 // Reads the resume record from `in` with the first menu open as the top level.
-void read_resume_record(std::istream& in) {
+void read_resume_record(std::FILE* in) {
     auto& l = script::loader;
     auto& w = screen::windows;
     int ch;
-    while ((ch = in.get()) != EOF && ch != ':') {
+    while ((ch = std::getc(in)) != EOF && ch != ':') {
         if (ch == '\n') return;  // a first line without the record
     }
     if (ch == EOF) return;
     for (;;) {
-        if ((ch = in.get()) == EOF) return;
+        if ((ch = std::getc(in)) == EOF) return;
         l.current_item = interaction::find_line(uint8_t(ch - 64));
         if (!l.current_item || !l.current_item->commands) return;
         w.levels[w.level].item = l.current_item;
         screen::draw_menu_window(l.current_item);
 
-        if ((ch = in.get()) == EOF) return;
+        if ((ch = std::getc(in)) == EOF) return;
         const uint8_t code = uint8_t(ch - 64);
         if (code > 41) return;
         w.levels[w.level].choice_code = code;
@@ -362,9 +369,9 @@ void resume_from_handoff_file() {
     std::string name;
     if (!get_parent_variable("%t%", name, name_room) || name.empty()) return;
     {
-        std::ifstream in(name, std::ios::binary);
+        const InputFile in(std::fopen(name.c_str(), "rb"));
         if (!in) return;
-        if (script::settings.resume_position) read_resume_record(in);
+        if (script::settings.resume_position) read_resume_record(in.get());
     }
     platform::remove_file(name);
 }
