@@ -7,8 +7,7 @@
 #include <sys/statvfs.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -39,10 +38,22 @@ std::string unescape_mount_field(std::string_view field) {
 }
 
 std::string read_mounts() {
-    std::ifstream in("/proc/mounts");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    std::FILE* in = std::fopen("/proc/mounts", "r");
+    if (!in) return text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+    std::fclose(in);
+    return text;
+}
+
+// The next blank-separated field of a line from pos on (empty at the end).
+std::string_view next_word(std::string_view line, size_t& pos) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    const size_t start = pos;
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+    return line.substr(start, pos - start);
 }
 
 }  // namespace
@@ -53,9 +64,11 @@ std::optional<std::string> mount_point_of(std::string_view device, std::string_v
     while (pos < mounts.size()) {
         size_t end = mounts.find('\n', pos);
         if (end == std::string_view::npos) end = mounts.size();
-        std::istringstream line{std::string(mounts.substr(pos, end - pos))};
-        std::string source, target;
-        if (line >> source >> target && unescape_mount_field(source) == device)
+        const std::string_view line = mounts.substr(pos, end - pos);
+        size_t at = 0;
+        const std::string_view source = next_word(line, at);
+        const std::string_view target = next_word(line, at);
+        if (!target.empty() && unescape_mount_field(source) == device)
             found = unescape_mount_field(target);  // the last mount over it is the one seen
         pos = end + 1;
     }

@@ -3,7 +3,8 @@
 // labels. Nothing here is ever written past the last column.
 #include "screen/background.h"
 
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/messages.h"
 #include "interaction/clock.h"
@@ -71,19 +72,26 @@ struct Teletype {
 };
 
 void copy_backdrop_file(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file) return;  // skipped silently: the filled backdrop remains
     Teletype tty{video.cursor.column, video.cursor.row};
     if (tty.column >= video.screen_columns) tty.column = 0;
     if (tty.row > video.last_row) tty.row = video.last_row;
-    std::string piece;
-    while (std::getline(file, piece)) {
+    char* line = nullptr;
+    size_t room = 0;
+    ssize_t length;
+    while ((length = ::getline(&line, &room, file)) > 0) {
+        std::string_view piece(line, size_t(length));
+        const bool line_end = piece.back() == '\n';
+        if (line_end) piece.remove_suffix(1);
         // Ctrl-Z ends a file read as text.
         const size_t end = piece.find('\x1A');
-        tty.write(std::string_view(piece).substr(0, end));
-        if (end != std::string::npos) break;
-        if (!file.eof()) tty.control('\n');
+        tty.write(piece.substr(0, end));
+        if (end != std::string_view::npos) break;
+        if (line_end) tty.control('\n');
     }
+    std::free(line);
+    std::fclose(file);
     move_cursor(tty.column, tty.row);
 }
 
