@@ -91,14 +91,10 @@ bool evaluate_condition(Test test, std::string_view text, Moment moment) {
 
 void skip_section(script::ScriptFile& file) {
     uint8_t depth = 0;
-    std::string line;
-    line.reserve(script::line_room + 1);
-    for (;;) {
-        script::read_script_line(file, line);
-        // The end of this file ends the skip; an including file reads on.
-        if (script::at_end(line)) return;
-        if (ends_skip(line, depth)) return;
-    }
+    script::ScriptLine line;
+    // The end of this file ends the skip; an including file reads on.
+    while (script::read_script_line(file, line))
+        if (ends_skip(line.text(), depth)) return;
 }
 
 void skip_commands() {

@@ -59,7 +59,7 @@ void palette(std::string_view d, ScriptFile&) {
 // lines after it attach there.
 MenuItem* block_record(std::string_view text) {
     MenuItem* record = records.new_item();
-    record->text.assign(text);
+    record->text = records.keep_text(text);
     loader.current_item = record;
     loader.current_command = nullptr;
     loader.current_box = nullptr;

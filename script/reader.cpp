@@ -4,6 +4,8 @@
 // lengths are counted in decoded characters, as drawing counts them.
 #include "script/reader.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <new>
 
@@ -25,9 +27,29 @@ constexpr int end_byte = 0xFF;
 constexpr uint8_t most_items = 255;  // item_count and number are 8 bits
 
 uint8_t decoded_length(std::string_view text) {
-    const size_t n = platform::decoded_length(text);
+    // A byte below 0xC2 never begins a longer sequence: a text of such bytes counts them.
+    const bool single = std::all_of(text.begin(), text.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0xC2; });
+    const size_t n = single ? text.size() : platform::decoded_length(text);
     return n > 255 ? 255 : uint8_t(n);
 }
+
+// What a byte asks of the line cleaning; most bytes are simply kept.
+enum ByteClass : uint8_t { KEEP, IGNORED, LINE_END, FILE_END, END_BYTE, QUOTE, SEMICOLON, NUL, BLANK };
+
+constexpr std::array<uint8_t, 256> byte_classes = [] {
+    std::array<uint8_t, 256> classes{};
+    classes['\r'] = IGNORED;
+    classes['\n'] = LINE_END;
+    classes[ctrl_z] = FILE_END;
+    classes[end_byte] = END_BYTE;
+    classes['"'] = QUOTE;
+    classes[';'] = SEMICOLON;
+    classes[0] = NUL;
+    classes[' '] = BLANK;
+    classes['\t'] = BLANK;
+    return classes;
+}();
 
 bool same_letters(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -69,60 +91,87 @@ bool ScriptFile::open(const std::string& name) {
     return true;
 }
 
-int ScriptFile::refill() {
-    if (!handle || std::feof(handle) || std::ferror(handle)) return -1;
+bool ScriptFile::fill() {
+    if (!handle || std::feof(handle) || std::ferror(handle)) return false;
     filled = std::fread(buffer.get(), 1, read_buffer_size, handle);
     next = 0;
-    if (filled == 0) return -1;
-    return static_cast<unsigned char>(buffer[next++]);
+    return filled > 0;
 }
 
 bool at_end(const std::string& line) { return !line.empty() && line[0] == end_mark; }
 
-void read_script_line(ScriptFile& file, std::string& line) {
-    if (file.finished) {
-        line.assign(1, end_mark);
-        return;
-    }
-    char stored[line_room];
+bool read_script_line(ScriptFile& file, ScriptLine& line) {
+    if (file.finished) return false;
+    char* const stored = line.bytes;
     size_t length = 0;
     bool started = false;   // a byte of this line other than a carriage return was read
     bool quoted = false;
     bool dropping = false;  // the rest of the line is a comment (or follows a NUL byte)
-    for (;;) {
-        int c = file.get();
-        if (c == '\r') continue;
-        if (c < 0 || c == ctrl_z || (c == end_byte && !started)) {
+    const bool comments = settings.comments;
+    bool ended = false;     // the line end was met
+    // The bytes are cleaned where the buffer holds them, one pass a buffer.
+    while (!ended) {
+        if (file.next >= file.filled && !file.fill()) {
             file.finished = true;
-            if (!started) {
-                line.assign(1, end_mark);
-                return;
-            }
+            if (!started) return false;
             break;
         }
-        if (c == '\n' || c == end_byte) break;
-        started = true;
-        if (dropping) continue;
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ';' && !quoted && settings.comments) {
-            dropping = true;
-            continue;
-        } else if (c == 0) {
-            // A NUL ends the useful line, as it ends a text; what follows up to the line
-            // end is read and dropped.
-            dropping = true;
-            continue;
-        } else if (c == '\t') {
-            c = ' ';
+        const auto* const base = reinterpret_cast<const unsigned char*>(file.buffer.get());
+        const unsigned char* p = base + file.next;
+        const unsigned char* const end = base + file.filled;
+        while (p < end) {
+            const unsigned char c = *p++;
+            const uint8_t kind = byte_classes[c];
+            if (kind == KEEP) {
+                started = true;
+                if (!dropping && length < line_room) stored[length++] = char(c);
+                continue;
+            }
+            if (kind == IGNORED) continue;
+            if (kind == LINE_END || (kind == END_BYTE && started)) {
+                ended = true;
+                break;
+            }
+            if (kind == FILE_END || kind == END_BYTE) {
+                file.finished = true;
+                if (!started) return false;
+                ended = true;
+                break;
+            }
+            started = true;
+            if (dropping) continue;
+            if (kind == QUOTE) {
+                quoted = !quoted;
+            } else if (kind == SEMICOLON) {
+                if (!quoted && comments) {
+                    dropping = true;
+                    continue;
+                }
+            } else if (kind == NUL) {
+                // A NUL ends the useful line, as it ends a text; what follows up to the line
+                // end is read and dropped.
+                dropping = true;
+                continue;
+            } else if (length == 1 && stored[0] == ' ') {
+                continue;  // a run of leading blanks is one blank
+            }
+            if (length < line_room) stored[length++] = kind == BLANK ? ' ' : char(c);
         }
-        if (c == ' ' && length == 1 && stored[0] == ' ') continue;
-        if (length < line_room) stored[length++] = char(c);
+        file.next = size_t(p - base);
     }
     while (length > 0 && stored[length - 1] == ' ') --length;
-    line.assign(stored, length);
+    line.length = length;
     ++loader.line_number;
     loader.line_length = uint8_t(length);
+    return true;
+}
+
+void read_script_line(ScriptFile& file, std::string& line) {
+    ScriptLine clean;
+    if (read_script_line(file, clean))
+        line.assign(clean.text());
+    else
+        line.assign(1, end_mark);
 }
 
 void add_menu(std::string_view line) {
@@ -131,7 +180,7 @@ void add_menu(std::string_view line) {
     const std::string_view title =
         v < line.size() ? line.substr(1, v - 2) : line.substr(1);
     Menu* menu = records.new_menu();
-    menu->title.assign(title);
+    menu->title = records.keep_text(title);
     menu->title_length = decoded_length(title);
     if (!records.first_menu) {
         records.first_menu = menu;
@@ -157,7 +206,7 @@ void add_item(std::string_view line) {
     Menu* menu = loader.current_menu;
     if (menu->item_count == most_items) app::fatal_error(4);
     MenuItem* item = records.new_item();
-    item->text.assign(line);
+    item->text = records.keep_text(line);
     item->text_length = decoded_length(line);
     // After a block directive the item still joins the menu of the last heading.
     item->previous = loader.menu_tail;
@@ -182,7 +231,7 @@ void add_command(std::string_view line) {
     }
     if (!loader.current_item && !loader.current_box) app::fatal_error(4);
     CommandLine* command = records.new_command();
-    command->text.assign(text);
+    command->text = records.keep_text(text);
     if (loader.current_command)
         loader.current_command->next = command;
     else if (loader.current_box)
@@ -201,11 +250,9 @@ bool open_script_file(ScriptFile& file, std::string& name) {
 }
 
 void read_script_body(ScriptFile& file) {
-    std::string line;
-    line.reserve(line_room + 1);
-    for (;;) {
-        read_script_line(file, line);
-        if (at_end(line)) return;
+    ScriptLine clean;
+    while (read_script_line(file, clean)) {
+        const std::string_view line = clean.text();
         if (line.empty()) continue;
         switch (line[0]) {
             case ' ': add_command(line); break;

@@ -33,15 +33,24 @@ struct ScriptFile {
     // The next byte, or -1 at the end of the file.
     int get() {
         if (next < filled) return static_cast<unsigned char>(buffer[next++]);
-        return refill();
+        return fill() ? static_cast<unsigned char>(buffer[next++]) : -1;
     }
-
-private:
-    int refill();
+    // Reads the next part of the file into the buffer; false at the end of the file.
+    bool fill();
 };
 
-// Reads and cleans one logical line. At the end of the file `line` holds the end mark as
-// its only character and no line is counted.
+// One cleaned logical line, in room of its own.
+struct ScriptLine {
+    char bytes[line_room];
+    size_t length = 0;
+    std::string_view text() const { return {bytes, length}; }
+};
+
+// Reads and cleans one logical line; false at the end of the file, where no line is
+// counted.
+bool read_script_line(ScriptFile& file, ScriptLine& line);
+// The same into a string. At the end of the file `line` holds the end mark as its only
+// character.
 void read_script_line(ScriptFile& file, std::string& line);
 bool at_end(const std::string& line);
 

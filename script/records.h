@@ -8,15 +8,65 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace script {
 
+// The text of a record. The loader's texts are bytes kept in the text store of `records`
+// (borrowed, so that a script of thousands of lines costs no allocation per text); a text
+// assigned any other way is a copy of its own. Reads as a std::string_view; a copy of a
+// Text always owns its bytes.
+class Text {
+public:
+    Text() = default;
+    Text(std::string_view bytes) { own(bytes); }
+    Text(const Text& other) { own(other); }
+    Text(Text&& other) noexcept { take(other); }
+    Text& operator=(const Text& other);
+    Text& operator=(Text&& other) noexcept;
+    Text& operator=(std::string_view bytes);
+    ~Text() { release(); }
+
+    // A text over bytes that live at least as long as the text (the records' text store).
+    static Text borrowed(std::string_view kept);
+
+    operator std::string_view() const { return {bytes_, size_}; }
+    operator std::string() const { return std::string(bytes_, size_); }
+    const char* data() const { return bytes_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char operator[](size_t i) const { return bytes_[i]; }
+
+    friend bool operator==(const Text& a, const Text& b) {
+        return std::string_view(a) == std::string_view(b);
+    }
+    friend bool operator==(const Text& a, std::string_view b) { return std::string_view(a) == b; }
+    friend std::string operator+(const char* a, const Text& b) { return a + std::string(b); }
+    friend std::string operator+(std::string a, const Text& b) { return a.append(b); }
+    friend std::string operator+(const Text& a, const char* b) { return std::string(a) + b; }
+    friend std::string operator+(const Text& a, const std::string& b) {
+        return std::string(a) + b;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const Text& text);
+
+private:
+    void own(std::string_view bytes);
+    void take(Text& other) noexcept;
+    void release() noexcept;
+
+    const char* bytes_ = "";
+    uint32_t size_ = 0;
+    bool owned_ = false;  // bytes_ was allocated for this text
+};
+
 struct CommandLine {
     CommandLine* next = nullptr;
-    std::string text;  // the script line without its first character (the blank)
+    Text text;  // the script line without its first character (the blank)
 };
 
 struct MenuItem {
@@ -28,7 +78,7 @@ struct MenuItem {
     MenuItem* next = nullptr;
     MenuItem* previous = nullptr;
     CommandLine* commands = nullptr;  // none: a divider, which cannot be chosen
-    std::string text;
+    Text text;
 };
 
 struct Menu {
@@ -39,7 +89,7 @@ struct Menu {
     uint8_t title_length = 0;  // decoded length of title
     Menu* next = nullptr;
     MenuItem* first_item = nullptr;
-    std::string title;
+    Text title;
 };
 
 struct DisplayBox {
@@ -62,16 +112,24 @@ struct Records {
     std::array<MenuItem*, key_slots> key_table{};
     uint8_t key_count = first_key_slot;  // next free '#key' slot
 
-    // Owners of every record; the links above and inside records point into these.
-    std::vector<std::unique_ptr<Menu>> menu_store;
-    std::vector<std::unique_ptr<MenuItem>> item_store;
-    std::vector<std::unique_ptr<CommandLine>> command_store;
-    std::vector<std::unique_ptr<DisplayBox>> box_store;
+    // Owners of every record; the links above and inside records point into these. A deque
+    // keeps its elements in place as it grows and holds many records in each allocation.
+    std::deque<Menu> menu_store;
+    std::deque<MenuItem> item_store;
+    std::deque<CommandLine> command_store;
+    std::deque<DisplayBox> box_store;
+    // The bytes of the loader's texts, in blocks that are never moved or freed before the
+    // records are.
+    std::vector<std::unique_ptr<char[]>> text_blocks;
+    char* text_free = nullptr;
+    size_t text_room = 0;  // bytes left at text_free
 
     Menu* new_menu();
     MenuItem* new_item();
     CommandLine* new_command();
     DisplayBox* new_box();
+    // A copy of `bytes` in the text store, for a record's text.
+    Text keep_text(std::string_view bytes);
 };
 extern Records records;
 
