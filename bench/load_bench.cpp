@@ -1,7 +1,8 @@
 // Loading speed of the script reader: generated scripts of 10,000 and 100,000 lines with
 // menus, items, commands, directives and conditional sections, read through
 // load_main_script. Reports lines per second and the peak resident memory of the process
-// (getrusage), with and without sections that ask the host's accounts.
+// (getrusage), with and without sections that ask the host's accounts; and the 1,000 menus of
+// the first-screen benchmark.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -63,15 +64,28 @@ std::string make_script(int lines, bool identity) {
     return path.string();
 }
 
+// The script of the whole-process first-screen benchmark: a first menu that opens fifteen
+// others, then 999 menus of ten options with one command each (22,009 lines).
+std::string make_menus_script() {
+    const auto path = std::filesystem::temp_directory_path() / "corvalis-bench-menus.mnu";
+    std::ofstream out(path);
+    out << "%Menu 1\n";
+    for (int m = 2; m <= 16; ++m) out << "Open menu " << m << "\n %Menu " << m << "\n";
+    for (int m = 2; m <= 1000; ++m) {
+        out << "\n%Menu " << m << "\n";
+        for (int i = 1; i <= 10; ++i) out << "Item " << i << " of menu " << m << "\n echo " << m << " " << i << "\n";
+    }
+    return path.string();
+}
+constexpr int menus_script_lines = 1 + 15 * 2 + 999 * 22;
+
 long peak_rss_kb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-void load(benchmark::State& state) {
-    const int lines = int(state.range(0));
-    const std::string path = make_script(lines, state.range(1) != 0);
+void load_path(benchmark::State& state, const std::string& path, int lines) {
     platform::Headless host;
     platform::set_host(&host);
     app::handoff.parent_environment = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
@@ -98,6 +112,13 @@ void load(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+void load(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    load_path(state, make_script(lines, state.range(1) != 0), lines);
+}
+
+void load_menus(benchmark::State& state) { load_path(state, make_menus_script(), menus_script_lines); }
+
 }  // namespace
 
 // Lines, and whether user-name sections are asked of the host.
@@ -108,5 +129,7 @@ BENCHMARK(load)
     ->Args({10000, 1})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
+// The 1,000 menus of the first-screen benchmark.
+BENCHMARK(load_menus)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

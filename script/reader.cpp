@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -26,11 +27,22 @@ constexpr int ctrl_z = 0x1A;
 constexpr int end_byte = 0xFF;
 constexpr uint8_t most_items = 255;  // item_count and number are 8 bits
 
+// Whether every byte is below 0x80, eight at a time.
+bool plain_ascii(std::string_view text) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080u) == 0;
+}
+
 uint8_t decoded_length(std::string_view text) {
-    // A byte below 0xC2 never begins a longer sequence: a text of such bytes counts them.
-    const bool single = std::all_of(text.begin(), text.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) < 0xC2; });
-    const size_t n = single ? text.size() : platform::decoded_length(text);
+    // A byte below 0x80 is one character.
+    const size_t n = plain_ascii(text) ? text.size() : platform::decoded_length(text);
     return n > 255 ? 255 : uint8_t(n);
 }
 
@@ -49,6 +61,22 @@ constexpr std::array<uint8_t, 256> byte_classes = [] {
     classes[' '] = BLANK;
     classes['\t'] = BLANK;
     return classes;
+}();
+
+// The bytes stored as they are once a line has begun: kept bytes and the blank.
+constexpr std::array<bool, 256> in_runs = [] {
+    std::array<bool, 256> runs{};
+    for (size_t c = 0; c < 256; ++c) runs[c] = byte_classes[c] == KEEP;
+    runs[' '] = true;
+    return runs;
+}();
+
+// The bytes that a dropped stretch of a line stops at: the line and file ends, and the NUL
+// that is also the stop byte.
+constexpr std::array<bool, 256> ends_dropping = [] {
+    std::array<bool, 256> ends{};
+    ends['\n'] = ends[ctrl_z] = ends[end_byte] = ends[0] = true;
+    return ends;
 }();
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -75,11 +103,14 @@ bool ScriptFile::open(const std::string& name) {
     if (!handle) return false;
     // The file's own buffer is the one read buffer; the stream keeps none of its own.
     std::setvbuf(handle, nullptr, _IONBF, 0);
-    buffer = std::make_unique<char[]>(read_buffer_size);
+    // One byte past the read room holds a stop byte, so that a scan of the buffer needs no
+    // bound check of its own.
+    buffer = std::make_unique<char[]>(read_buffer_size + 1);
     filled = next = 0;
     finished = false;
     // A directory opens but cannot be read: it is not a script file.
     filled = std::fread(buffer.get(), 1, read_buffer_size, handle);
+    buffer[filled] = '\0';
     if (filled == 0 && std::ferror(handle)) {
         std::fclose(handle);
         handle = nullptr;
@@ -94,6 +125,7 @@ bool ScriptFile::open(const std::string& name) {
 bool ScriptFile::fill() {
     if (!handle || std::feof(handle) || std::ferror(handle)) return false;
     filled = std::fread(buffer.get(), 1, read_buffer_size, handle);
+    buffer[filled] = '\0';
     next = 0;
     return filled > 0;
 }
@@ -107,6 +139,7 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
     bool started = false;   // a byte of this line other than a carriage return was read
     bool quoted = false;
     bool dropping = false;  // the rest of the line is a comment (or follows a NUL byte)
+    bool runs = false;      // past the leading blank and not dropping: runs are copied whole
     const bool comments = settings.comments;
     bool ended = false;     // the line end was met
     // The bytes are cleaned where the buffer holds them, one pass a buffer.
@@ -120,13 +153,19 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
         const unsigned char* p = base + file.next;
         const unsigned char* const end = base + file.filled;
         while (p < end) {
-            const unsigned char c = *p++;
-            const uint8_t kind = byte_classes[c];
-            if (kind == KEEP) {
-                started = true;
-                if (!dropping && length < line_room) stored[length++] = char(c);
-                continue;
+            // The stop byte at `end` ends every run and every dropped stretch.
+            if (runs) {
+                const unsigned char* const run = p;
+                while (in_runs[*p]) ++p;
+                const size_t n = std::min(size_t(p - run), line_room - length);
+                std::memcpy(stored + length, run, n);
+                length += n;
+            } else if (dropping) {
+                while (!ends_dropping[*p]) ++p;
             }
+            if (p == end) break;
+            unsigned char c = *p++;
+            const uint8_t kind = byte_classes[c];
             if (kind == IGNORED) continue;
             if (kind == LINE_END || (kind == END_BYTE && started)) {
                 ended = true;
@@ -145,17 +184,21 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
             } else if (kind == SEMICOLON) {
                 if (!quoted && comments) {
                     dropping = true;
+                    runs = false;
                     continue;
                 }
             } else if (kind == NUL) {
                 // A NUL ends the useful line, as it ends a text; what follows up to the line
                 // end is read and dropped.
                 dropping = true;
+                runs = false;
                 continue;
-            } else if (length == 1 && stored[0] == ' ') {
-                continue;  // a run of leading blanks is one blank
+            } else if (kind == BLANK) {
+                if (length == 1 && stored[0] == ' ') continue;  // leading blanks make one
+                c = ' ';
             }
-            if (length < line_room) stored[length++] = kind == BLANK ? ' ' : char(c);
+            if (length < line_room) stored[length++] = char(c);
+            runs = length > 1 || stored[0] != ' ';
         }
         file.next = size_t(p - base);
     }

@@ -18,7 +18,7 @@ constexpr size_t read_buffer_size = 3072;
 // One open script file with its own read buffer. Read forward only, never seeked.
 struct ScriptFile {
     std::FILE* handle = nullptr;
-    std::unique_ptr<char[]> buffer;
+    std::unique_ptr<char[]> buffer;  // read_buffer_size bytes and a stop byte after the filled ones
     size_t filled = 0;
     size_t next = 0;
     bool finished = false;  // Ctrl-Z, the end mark or the end of the file was met

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iosfwd>
 #include <memory>
@@ -28,12 +29,23 @@ public:
     Text(const Text& other) { own(other); }
     Text(Text&& other) noexcept { take(other); }
     Text& operator=(const Text& other);
-    Text& operator=(Text&& other) noexcept;
+    Text& operator=(Text&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
     Text& operator=(std::string_view bytes);
     ~Text() { release(); }
 
     // A text over bytes that live at least as long as the text (the records' text store).
-    static Text borrowed(std::string_view kept);
+    static Text borrowed(std::string_view kept) {
+        Text text;
+        text.bytes_ = kept.data();
+        text.size_ = uint32_t(kept.size());
+        return text;
+    }
 
     operator std::string_view() const { return {bytes_, size_}; }
     operator std::string() const { return std::string(bytes_, size_); }
@@ -56,8 +68,20 @@ public:
 
 private:
     void own(std::string_view bytes);
-    void take(Text& other) noexcept;
-    void release() noexcept;
+    void take(Text& other) noexcept {
+        bytes_ = other.bytes_;
+        size_ = other.size_;
+        owned_ = other.owned_;
+        other.bytes_ = "";
+        other.size_ = 0;
+        other.owned_ = false;
+    }
+    void release() noexcept {
+        if (owned_) delete[] bytes_;
+        bytes_ = "";
+        size_ = 0;
+        owned_ = false;
+    }
 
     const char* bytes_ = "";
     uint32_t size_ = 0;
@@ -129,7 +153,18 @@ struct Records {
     CommandLine* new_command();
     DisplayBox* new_box();
     // A copy of `bytes` in the text store, for a record's text.
-    Text keep_text(std::string_view bytes);
+    Text keep_text(std::string_view bytes) {
+        if (bytes.empty()) return Text{};
+        if (bytes.size() > text_room) new_text_block(bytes.size());
+        std::memcpy(text_free, bytes.data(), bytes.size());
+        const std::string_view kept(text_free, bytes.size());
+        text_free += bytes.size();
+        text_room -= bytes.size();
+        return Text::borrowed(kept);
+    }
+
+private:
+    void new_text_block(size_t at_least);
 };
 extern Records records;
 
