@@ -32,11 +32,12 @@ Text& Text::operator=(std::string_view bytes) {
 
 void Text::own(std::string_view bytes) {
     if (bytes.empty()) return;
-    char* copy = new char[bytes.size()];
-    std::memcpy(copy, bytes.data(), bytes.size());
-    bytes_ = copy;
-    size_ = uint32_t(bytes.size());
-    owned_ = true;
+    const auto n = uint32_t(bytes.size());
+    char* block = new char[sizeof n + 1 + n];
+    std::memcpy(block, &n, sizeof n);
+    block[sizeof n] = char(owned_tag);
+    std::memcpy(block + sizeof n + 1, bytes.data(), n);
+    bytes_ = block + sizeof n + 1;
 }
 
 std::ostream& operator<<(std::ostream& out, const Text& text) { return out << std::string_view(text); }
@@ -51,6 +52,19 @@ void Records::new_text_block(size_t at_least) {
     text_blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
     text_free = text_blocks.back().get();
     text_room = room;
+}
+
+Text Records::keep_long_text(std::string_view bytes) {
+    const auto n = uint32_t(bytes.size());
+    const size_t need = sizeof n + 1 + n;
+    if (need > text_room) new_text_block(need);
+    std::memcpy(text_free, &n, sizeof n);
+    text_free[sizeof n] = char(Text::long_tag);
+    std::memcpy(text_free + sizeof n + 1, bytes.data(), n);
+    const char* const kept = text_free + sizeof n + 1;
+    text_free += need;
+    text_room -= need;
+    return Text::borrowed(kept);
 }
 
 void reset_script() {

@@ -18,12 +18,18 @@
 
 namespace script {
 
-// The text of a record. The loader's texts are bytes kept in the text store of `records`
-// (borrowed, so that a script of thousands of lines costs no allocation per text); a text
-// assigned any other way is a copy of its own. Reads as a std::string_view; a copy of a
-// Text always owns its bytes.
+// The text of a record: one pointer to its bytes, with its length in a tag byte before
+// them. The loader's texts are kept in the text store of `records` (borrowed, so that a
+// script of thousands of lines costs no allocation per text); a text assigned any other way
+// is a copy of its own. Reads as a std::string_view; a copy of a Text always owns its bytes.
+//
+// The tag byte: below long_tag the length itself; long_tag or owned_tag: the length is in
+// the four bytes before the tag, and owned_tag also says the text allocated them.
 class Text {
 public:
+    static constexpr unsigned char long_tag = 254;
+    static constexpr unsigned char owned_tag = 255;
+
     Text() = default;
     Text(std::string_view bytes) { own(bytes); }
     Text(const Text& other) { own(other); }
@@ -39,19 +45,25 @@ public:
     Text& operator=(std::string_view bytes);
     ~Text() { release(); }
 
-    // A text over bytes that live at least as long as the text (the records' text store).
-    static Text borrowed(std::string_view kept) {
+    // A text over bytes that live at least as long as the text and have their tag before
+    // them (the records' text store).
+    static Text borrowed(const char* tagged) {
         Text text;
-        text.bytes_ = kept.data();
-        text.size_ = uint32_t(kept.size());
+        text.bytes_ = tagged;
         return text;
     }
 
-    operator std::string_view() const { return {bytes_, size_}; }
-    operator std::string() const { return std::string(bytes_, size_); }
+    operator std::string_view() const { return {bytes_, size()}; }
+    operator std::string() const { return std::string(bytes_, size()); }
     const char* data() const { return bytes_; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    size_t size() const {
+        const auto tag = static_cast<unsigned char>(bytes_[-1]);
+        if (tag < long_tag) return tag;
+        uint32_t n;
+        std::memcpy(&n, bytes_ - 1 - sizeof n, sizeof n);
+        return n;
+    }
+    bool empty() const { return bytes_[-1] == 0; }
     char operator[](size_t i) const { return bytes_[i]; }
 
     friend bool operator==(const Text& a, const Text& b) {
@@ -67,25 +79,21 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const Text& text);
 
 private:
+    // The empty text: just past its tag 0.
+    static constexpr char empty_tag[1] = {0};
+    static const char* none() { return empty_tag + 1; }
     void own(std::string_view bytes);
     void take(Text& other) noexcept {
         bytes_ = other.bytes_;
-        size_ = other.size_;
-        owned_ = other.owned_;
-        other.bytes_ = "";
-        other.size_ = 0;
-        other.owned_ = false;
+        other.bytes_ = none();
     }
     void release() noexcept {
-        if (owned_) delete[] bytes_;
-        bytes_ = "";
-        size_ = 0;
-        owned_ = false;
+        if (static_cast<unsigned char>(bytes_[-1]) == owned_tag)
+            delete[] (bytes_ - 1 - sizeof(uint32_t));
+        bytes_ = none();
     }
 
-    const char* bytes_ = "";
-    uint32_t size_ = 0;
-    bool owned_ = false;  // bytes_ was allocated for this text
+    const char* bytes_ = none();
 };
 
 struct CommandLine {
@@ -155,16 +163,20 @@ struct Records {
     // A copy of `bytes` in the text store, for a record's text.
     Text keep_text(std::string_view bytes) {
         if (bytes.empty()) return Text{};
-        if (bytes.size() > text_room) new_text_block(bytes.size());
-        std::memcpy(text_free, bytes.data(), bytes.size());
-        const std::string_view kept(text_free, bytes.size());
-        text_free += bytes.size();
-        text_room -= bytes.size();
+        if (bytes.size() >= Text::long_tag) return keep_long_text(bytes);
+        const size_t need = bytes.size() + 1;
+        if (need > text_room) new_text_block(need);
+        text_free[0] = char(bytes.size());
+        std::memcpy(text_free + 1, bytes.data(), bytes.size());
+        const char* const kept = text_free + 1;
+        text_free += need;
+        text_room -= need;
         return Text::borrowed(kept);
     }
 
 private:
     void new_text_block(size_t at_least);
+    Text keep_long_text(std::string_view bytes);
 };
 extern Records records;
 
