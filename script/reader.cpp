@@ -132,8 +132,45 @@ bool ScriptFile::fill() {
 
 bool at_end(const std::string& line) { return !line.empty() && line[0] == end_mark; }
 
+namespace {
+
+// Ends a line of `length` stored bytes: trailing blanks go, and the line is counted.
+bool finish_line(ScriptLine& line, size_t length) {
+    while (length > 0 && line.bytes[length - 1] == ' ') --length;
+    line.length = length;
+    ++loader.line_number;
+    loader.line_length = uint8_t(length);
+    return true;
+}
+
+// Most lines need no cleaning but the leading blanks and the line end: a line that lies
+// whole in the buffer and holds only kept bytes and blanks after its leading blanks, ended
+// by a line feed or a carriage return and a line feed. False (nothing read) for any other.
+bool read_plain_line(ScriptFile& file, ScriptLine& line) {
+    const auto* const base = reinterpret_cast<const unsigned char*>(file.buffer.get());
+    const unsigned char* p = base + file.next;
+    size_t length = 0;
+    if (*p == ' ' || *p == '\t') {
+        line.bytes[length++] = ' ';
+        do ++p;
+        while (*p == ' ' || *p == '\t');
+    }
+    const unsigned char* const run = p;
+    while (in_runs[*p]) ++p;  // the stop byte after the filled bytes ends the run
+    const unsigned char* after = p;
+    if (*after == '\r') ++after;
+    if (*after != '\n') return false;
+    const size_t n = std::min(size_t(p - run), line_room - length);
+    std::memcpy(line.bytes + length, run, n);
+    file.next = size_t(after + 1 - base);
+    return finish_line(line, length + n);
+}
+
+}  // namespace
+
 bool read_script_line(ScriptFile& file, ScriptLine& line) {
     if (file.finished) return false;
+    if (file.next < file.filled && read_plain_line(file, line)) return true;
     char* const stored = line.bytes;
     size_t length = 0;
     bool started = false;   // a byte of this line other than a carriage return was read
@@ -202,11 +239,7 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
         }
         file.next = size_t(p - base);
     }
-    while (length > 0 && stored[length - 1] == ' ') --length;
-    line.length = length;
-    ++loader.line_number;
-    loader.line_length = uint8_t(length);
-    return true;
+    return finish_line(line, length);
 }
 
 void read_script_line(ScriptFile& file, std::string& line) {
