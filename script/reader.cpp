@@ -155,15 +155,17 @@ bool read_plain_line(ScriptFile& file, ScriptLine& line) {
         do ++p;
         while (*p == ' ' || *p == '\t');
     }
-    const unsigned char* const run = p;
-    while (in_runs[*p]) ++p;  // the stop byte after the filled bytes ends the run
+    // Copied as it is scanned, up to the room of the line; the stop byte after the filled
+    // bytes ends the scan.
+    char* out = line.bytes + length;
+    char* const full = line.bytes + line_room;
+    while (in_runs[*p] && out < full) *out++ = char(*p++);
+    while (in_runs[*p]) ++p;
     const unsigned char* after = p;
     if (*after == '\r') ++after;
     if (*after != '\n') return false;
-    const size_t n = std::min(size_t(p - run), line_room - length);
-    std::memcpy(line.bytes + length, run, n);
     file.next = size_t(after + 1 - base);
-    return finish_line(line, length + n);
+    return finish_line(line, size_t(out - line.bytes));
 }
 
 }  // namespace
