@@ -4,7 +4,6 @@
 // lengths are counted in decoded characters, as drawing counts them.
 #include "script/reader.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -194,11 +193,8 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
         while (p < end) {
             // The stop byte at `end` ends every run and every dropped stretch.
             if (runs) {
-                const unsigned char* const run = p;
+                while (in_runs[*p] && length < line_room) stored[length++] = char(*p++);
                 while (in_runs[*p]) ++p;
-                const size_t n = std::min(size_t(p - run), line_room - length);
-                std::memcpy(stored + length, run, n);
-                length += n;
             } else if (dropping) {
                 while (!ends_dropping[*p]) ++p;
             }
