@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ostream>
 
 namespace script {
 
@@ -40,8 +39,6 @@ void Text::own(std::string_view bytes) {
     bytes_ = block + sizeof n + 1;
 }
 
-std::ostream& operator<<(std::ostream& out, const Text& text) { return out << std::string_view(text); }
-
 Menu* Records::new_menu() { return &menu_store.emplace_back(); }
 MenuItem* Records::new_item() { return &item_store.emplace_back(); }
 CommandLine* Records::new_command() { return &command_store.emplace_back(); }
@@ -68,6 +65,11 @@ Text Records::keep_long_text(std::string_view bytes) {
 }
 
 void reset_script() {
+    // The records go before the text store that their texts lie in.
+    records.menu_store.clear();
+    records.item_store.clear();
+    records.command_store.clear();
+    records.box_store.clear();
     records = Records{};
     loader = LoaderState{};
 }

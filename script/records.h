@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,7 +75,11 @@ public:
     friend std::string operator+(const Text& a, const std::string& b) {
         return std::string(a) + b;
     }
-    friend std::ostream& operator<<(std::ostream& out, const Text& text);
+    // For test reports; a template, so that the program links no stream code for it.
+    template <class Stream>
+    friend Stream& operator<<(Stream& out, const Text& text) {
+        return out << std::string_view(text);
+    }
 
 private:
     // The empty text: just past its tag 0.
@@ -144,17 +147,18 @@ struct Records {
     std::array<MenuItem*, key_slots> key_table{};
     uint8_t key_count = first_key_slot;  // next free '#key' slot
 
+    // The bytes of the loader's texts, in blocks that are never moved. Declared before the
+    // records, so that they go after the records whose texts lie in them (reset_script
+    // empties the records first too).
+    std::vector<std::unique_ptr<char[]>> text_blocks;
+    char* text_free = nullptr;
+    size_t text_room = 0;  // bytes left at text_free
     // Owners of every record; the links above and inside records point into these. A deque
     // keeps its elements in place as it grows and holds many records in each allocation.
     std::deque<Menu> menu_store;
     std::deque<MenuItem> item_store;
     std::deque<CommandLine> command_store;
     std::deque<DisplayBox> box_store;
-    // The bytes of the loader's texts, in blocks that are never moved or freed before the
-    // records are.
-    std::vector<std::unique_ptr<char[]>> text_blocks;
-    char* text_free = nullptr;
-    size_t text_room = 0;  // bytes left at text_free
 
     Menu* new_menu();
     MenuItem* new_item();
