@@ -1,5 +1,16 @@
-// Cell looks and narrow glyphs for the terminal host.
+// Cell looks and narrow glyphs for the terminal host, and the output composed from the
+// terminal's control strings: a frame sends only the cells that changed, sets only the parts
+// of the pen that differ, lets the terminal repeat runs of one glyph, erases runs of blanks
+// where the terminal erases in the pen's colour, and reaches the next changed cell by the
+// shortest move. The picture of the terminal is kept in the terminal's cells (the grid
+// clipped to it); a cell whose drawing ends at the terminal's last column leaves the cursor
+// where terminals disagree, so the cursor is unknown until it is placed again.
 #include "platform/presenter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/text.h"
 
 namespace platform {
 
@@ -117,6 +128,492 @@ NarrowGlyph narrow_glyph(uint8_t c) {
         case 0x1B: return {',', true};
         default: return {'?', false};
     }
+}
+
+Glyph utf8_glyph(uint8_t c) {
+    Glyph g;
+    append_utf8(g.bytes, cp437_to_unicode(c));
+    return g;
+}
+
+std::string join_sgr(std::string_view bytes) {
+    // Terminals apply an SGR's parameters in order, so one sequence does what several do.
+    // Libraries of terminals keep at most 16 parameters; a longer run starts a new one.
+    constexpr int kMostParameters = 16;
+    std::string out, params;
+    int count = 0;
+    auto flush = [&] {
+        if (count == 0) return;
+        out += "\x1b[";
+        out += params;
+        out += 'm';
+        params.clear();
+        count = 0;
+    };
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            size_t j = i + 2;
+            while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';'))
+                ++j;
+            if (j < bytes.size() && bytes[j] == 'm') {
+                std::string_view p = bytes.substr(i + 2, j - i - 2);
+                if (p.empty()) p = "0";  // no parameter is a reset
+                const int n = int(std::count(p.begin(), p.end(), ';')) + 1;
+                if (count + n > kMostParameters) flush();
+                if (count > 0) params += ';';
+                params += p;
+                count += n;
+                i = j + 1;
+                continue;
+            }
+        }
+        flush();
+        out += bytes[i++];
+    }
+    flush();
+    return out;
+}
+
+namespace {
+
+bool plain(const CellLook& l) { return !l.bold && !l.blink && !l.reverse && !l.dim; }
+
+std::string times(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Keeps the shorter of two ways; an empty candidate means "no way".
+void consider(std::string& best, bool& found, std::string candidate) {
+    if (candidate.empty()) return;
+    if (!found || candidate.size() < best.size()) {
+        best = std::move(candidate);
+        found = true;
+    }
+}
+
+// Repeats of a one-step move are worth trying only for a few steps.
+constexpr int kFewSteps = 4;
+
+// One frame being composed.
+class Composer {
+public:
+    Composer(Output& o, const Grid& g) : out(o), t(o.strings), p(o.shown), grid(g) {}
+
+    void compose(const CursorState& cursor, int terminal_rows, int terminal_columns);
+    std::string bytes;
+
+private:
+    uint32_t key_of(const Cell& c) const {
+        const uint8_t glyph = out.hidden[c.attr] ? out.blank_id : out.glyph_id[c.ch];
+        return uint32_t(glyph) << 8 | out.look_id[c.attr];
+    }
+    const Glyph& glyph_of(uint32_t key) const { return out.glyphs[key >> 8]; }
+    const CellLook& look_of(uint32_t key) const { return out.looks[key & 0xFF]; }
+    bool erasable(uint32_t key) const {
+        return (key >> 8) == out.blank_id && plain(look_of(key)) &&
+               (t.erase_in_pen_colour || out.level == ColorLevel::mono);
+    }
+    bool pen_is(const CellLook& l) const {
+        return p.pen_known && (out.level == ColorLevel::mono || p.colours_known) &&
+               p.pen.bold == l.bold && p.pen.blink == l.blink && p.pen.reverse == l.reverse &&
+               p.pen.dim == l.dim && p.pen.fg == l.fg && p.pen.bg == l.bg;
+    }
+    int next_change(int row, int from) const {
+        const size_t base = size_t(row) * size_t(p.columns);
+        int c = from;
+        while (c < p.columns && want[base + size_t(c)] == p.cells[base + size_t(c)]) ++c;
+        return c;
+    }
+
+    std::string pen_bytes(const CellLook& l);
+    size_t pen_cost(const CellLook& l);
+    void set_line_drawing(bool on);
+    std::string move_bytes(int row, int column) const;
+    void move_to(int row, int column);
+    void start_from_clear();
+    void draw_run(int row, int from, int to, int same_to);
+    void draw_corner(int row, int column);
+    void draw_rows(int first_row);
+    void place_cursor(bool show, const CursorState& cursor);
+    bool reprint_gap(int row, int from, int to);
+    void wrote_to(int row, int column_after);
+
+    Output& out;
+    const TerminalStrings& t;
+    TerminalPicture& p;
+    const Grid& grid;
+    std::vector<uint32_t> want;
+};
+
+std::string Composer::pen_bytes(const CellLook& l) {
+    if (pen_is(l)) return {};
+    std::string s;
+    const CellLook& cur = p.pen;
+    const bool reset = !p.pen_known || (cur.bold && !l.bold) || (cur.blink && !l.blink) ||
+                       (cur.reverse && !l.reverse) || (cur.dim && !l.dim);
+    if (reset) {
+        s += t.normal;
+        p.pen.bold = p.pen.blink = p.pen.reverse = p.pen.dim = false;
+        p.pen_known = true;
+        p.colours_known = false;
+        if (out.uses_line_drawing)
+            p.line_drawing = !t.line_drawing_off.empty() &&
+                                     t.normal.find(t.line_drawing_off) != std::string::npos
+                                 ? 0
+                                 : -1;
+    }
+    if (l.bold && !p.pen.bold) s += t.bold;
+    if (l.blink && !p.pen.blink) s += t.blink;
+    if (l.reverse && !p.pen.reverse) s += t.reverse;
+    if (l.dim && !p.pen.dim) s += t.dim;
+    if (out.level != ColorLevel::mono) {
+        if ((!p.colours_known || p.pen.fg != l.fg) && t.foreground) s += t.foreground(l.fg);
+        if ((!p.colours_known || p.pen.bg != l.bg) && t.background) s += t.background(l.bg);
+        p.colours_known = true;
+    }
+    p.pen = l;
+    return join_sgr(s);
+}
+
+size_t Composer::pen_cost(const CellLook& l) {
+    const CellLook pen = p.pen;
+    const bool pen_known = p.pen_known, colours_known = p.colours_known;
+    const int line_drawing = p.line_drawing;
+    const size_t cost = pen_bytes(l).size();
+    p.pen = pen;
+    p.pen_known = pen_known;
+    p.colours_known = colours_known;
+    p.line_drawing = line_drawing;
+    return cost;
+}
+
+void Composer::set_line_drawing(bool on) {
+    if (!out.uses_line_drawing || p.line_drawing == int(on)) return;
+    bytes += on ? t.line_drawing_on : t.line_drawing_off;
+    p.line_drawing = on;
+}
+
+std::string Composer::move_bytes(int row, int column) const {
+    if (p.cursor_row == row && p.cursor_column == column) return {};
+    std::string best;
+    bool found = false;
+    if (t.cursor_address) consider(best, found, t.cursor_address(row, column));
+    if (row == 0 && column == 0) consider(best, found, t.home);
+    if (p.cursor_row < 0 || p.cursor_column < 0) return best;
+
+    std::string vertical;
+    bool vertical_found = row == p.cursor_row;
+    const int down = row - p.cursor_row;
+    if (down > 0) {
+        if (down <= kFewSteps && !t.down1.empty()) consider(vertical, vertical_found, times(t.down1, down));
+        if (t.down) consider(vertical, vertical_found, t.down(down));
+    } else if (down < 0) {
+        if (-down <= kFewSteps && !t.up1.empty()) consider(vertical, vertical_found, times(t.up1, -down));
+        if (t.up) consider(vertical, vertical_found, t.up(-down));
+    }
+    if (down != 0 && t.row_address) consider(vertical, vertical_found, t.row_address(row));
+    if (!vertical_found) return best;
+
+    std::string horizontal;
+    bool horizontal_found = column == p.cursor_column;
+    const int right = column - p.cursor_column;
+    if (right > 0) {
+        if (right <= kFewSteps && !t.right1.empty())
+            consider(horizontal, horizontal_found, times(t.right1, right));
+        if (t.right) consider(horizontal, horizontal_found, t.right(right));
+    } else if (right < 0) {
+        if (-right <= kFewSteps && !t.left1.empty())
+            consider(horizontal, horizontal_found, times(t.left1, -right));
+        if (t.left) consider(horizontal, horizontal_found, t.left(-right));
+    }
+    if (right != 0 && !t.carriage_return.empty()) {
+        if (column == 0) {
+            consider(horizontal, horizontal_found, t.carriage_return);
+        } else {
+            if (column <= kFewSteps && !t.right1.empty())
+                consider(horizontal, horizontal_found, t.carriage_return + times(t.right1, column));
+            if (t.right) consider(horizontal, horizontal_found, t.carriage_return + t.right(column));
+        }
+    }
+    if (right != 0 && t.column_address) consider(horizontal, horizontal_found, t.column_address(column));
+    if (!horizontal_found) return best;
+    if (!found || vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+    return best;
+}
+
+void Composer::move_to(int row, int column) {
+    bytes += move_bytes(row, column);
+    p.cursor_row = row;
+    p.cursor_column = column;
+}
+
+void Composer::wrote_to(int row, int column_after) {
+    if (column_after >= p.terminal_columns) {
+        // Hung at the margin, wrapped or not: terminals differ, so it is placed again.
+        p.cursor_row = p.cursor_column = -1;
+    } else {
+        p.cursor_row = row;
+        p.cursor_column = column_after;
+    }
+}
+
+void Composer::start_from_clear() {
+    p.cells.assign(size_t(p.rows) * size_t(p.columns), TerminalPicture::unknown_cell);
+    if (t.clear.empty()) return;  // drawn over whatever is there
+    const bool fills = t.erase_in_pen_colour || out.level == ColorLevel::mono;
+    if (!fills) {
+        bytes += t.clear;
+    } else {
+        // Cleared in the commonest blank's look, those blanks need nothing more. Beyond a
+        // grid smaller than the terminal the screen stays in the plain look.
+        uint8_t look = out.look_id[0x07];
+        if (p.rows == p.terminal_rows && p.columns == p.terminal_columns) {
+            std::array<int, 256> count {};
+            for (uint32_t k : want)
+                if (erasable(k)) ++count[k & 0xFF];
+            const auto most = std::max_element(count.begin(), count.end());
+            if (*most > 0) look = uint8_t(most - count.begin());
+        }
+        bytes += pen_bytes(out.looks[look]);
+        bytes += t.clear;
+        std::fill(p.cells.begin(), p.cells.end(), uint32_t(out.blank_id) << 8 | look);
+    }
+    p.cursor_row = p.cursor_column = 0;
+}
+
+// Draws cells [from, to) of a row, all of one key; cells up to same_to have that key too.
+void Composer::draw_run(int row, int from, int to, int same_to) {
+    const size_t base = size_t(row) * size_t(p.columns);
+    const uint32_t key = want[base + size_t(from)];
+    if (row == p.terminal_rows - 1 && to == p.terminal_columns && t.auto_margin && !t.wrap_waits) {
+        // The last cell would scroll the screen.
+        if (to - 1 > from) draw_run(row, from, to - 1, to - 1);
+        draw_corner(row, to - 1);
+        return;
+    }
+    const Glyph& g = glyph_of(key);
+    const int n = to - from;
+    move_to(row, from);
+    bytes += pen_bytes(look_of(key));
+
+    std::string write = times(g.bytes, n);
+    if (n >= 2 && t.repeat) {
+        // An emulator (libvterm) takes a repeat that stops one cell short of the margin for
+        // one that reached it, and wraps the character after it: the last cell is written.
+        const bool short_of_margin = to == p.terminal_columns - 1;
+        std::string r = short_of_margin ? (n > 2 ? t.repeat(g.bytes, n - 1) : std::string())
+                                        : t.repeat(g.bytes, n);
+        if (!r.empty() && short_of_margin) r += g.bytes;
+        if (!r.empty() && r.size() < write.size()) write = std::move(r);
+    }
+    if (erasable(key)) {
+        if (same_to == p.columns && p.columns == p.terminal_columns && !t.erase_line.empty() &&
+            t.erase_line.size() <= write.size()) {
+            bytes += t.erase_line;
+            std::fill(p.cells.begin() + long(base) + from, p.cells.begin() + long(base) + p.columns,
+                      key);
+            return;
+        }
+        if (t.erase_chars) {
+            // Erasing leaves the cursor where it was: worth it only with the move after it.
+            std::fill(p.cells.begin() + long(base) + from, p.cells.begin() + long(base) + to, key);
+            const int next = next_change(row, to);
+            std::string erase = t.erase_chars(n);
+            size_t erase_cost = erase.size(), write_cost = write.size();
+            if (next < p.columns) {
+                erase_cost += move_bytes(row, next).size();
+                const int saved_row = p.cursor_row, saved_column = p.cursor_column;
+                p.cursor_row = row;
+                p.cursor_column = to;
+                write_cost += move_bytes(row, next).size();
+                p.cursor_row = saved_row;
+                p.cursor_column = saved_column;
+            }
+            if (!erase.empty() && erase_cost < write_cost) {
+                bytes += erase;
+                return;
+            }
+        }
+    }
+    set_line_drawing(g.line_drawing);
+    bytes += write;
+    std::fill(p.cells.begin() + long(base) + from, p.cells.begin() + long(base) + to, key);
+    wrote_to(row, to);
+}
+
+void Composer::draw_corner(int row, int column) {
+    const size_t at = size_t(row) * size_t(p.columns) + size_t(column);
+    // Without a way to stop the wrap the corner stays as it is; it is not tried again.
+    p.cells[at] = want[at];
+    if (t.wrap_off.empty() || t.wrap_on.empty()) return;
+    move_to(row, column);
+    bytes += pen_bytes(look_of(want[at]));
+    const Glyph& g = glyph_of(want[at]);
+    set_line_drawing(g.line_drawing);
+    bytes += t.wrap_off + g.bytes + t.wrap_on;
+    p.cursor_row = p.cursor_column = -1;
+}
+
+// Writes unchanged cells [from, to) again when that is shorter than moving over them.
+bool Composer::reprint_gap(int row, int from, int to) {
+    if (p.cursor_row != row || p.cursor_column != from) return false;
+    const size_t base = size_t(row) * size_t(p.columns);
+    std::string again;
+    for (int c = from; c < to; ++c) {
+        const uint32_t key = want[base + size_t(c)];
+        const Glyph& g = glyph_of(key);
+        if (!pen_is(look_of(key))) return false;
+        if (out.uses_line_drawing && p.line_drawing != int(g.line_drawing)) return false;
+        again += g.bytes;
+    }
+    if (again.size() >= move_bytes(row, to).size()) return false;
+    bytes += again;
+    wrote_to(row, to);
+    return true;
+}
+
+void Composer::draw_rows(int first_row) {
+    const int rows = p.rows, columns = p.columns;
+    for (int i = 0; i < rows; ++i) {
+        const int r = (first_row + i) % rows;
+        const size_t base = size_t(r) * size_t(columns);
+        int c = next_change(r, 0);
+        while (c < columns) {
+            const uint32_t key = want[base + size_t(c)];
+            int same_to = c + 1;
+            while (same_to < columns && want[base + size_t(same_to)] == key) ++same_to;
+            // Unchanged cells inside a run cost nothing more; at its end they are left.
+            int to = same_to;
+            while (to > c + 1 && p.cells[base + size_t(to) - 1] == key) --to;
+            draw_run(r, c, to, same_to);
+            const int next = next_change(r, to);
+            if (next < columns && next > to) reprint_gap(r, to, next);
+            c = next;
+        }
+    }
+}
+
+void Composer::place_cursor(bool show, const CursorState& cursor) {
+    if (!show) return;
+    move_to(cursor.row, cursor.column);
+    if (p.cursor_visible != 1) {
+        bytes += t.cursor_on;
+        p.cursor_visible = 1;
+    }
+}
+
+void Composer::compose(const CursorState& cursor, int terminal_rows, int terminal_columns) {
+    const bool whole_grid =
+        grid.cells.size() >= size_t(grid.columns) * (size_t(grid.last_row) + 1);
+    const bool show_cursor =
+        cursor.visible && cursor.column < terminal_columns && cursor.row < terminal_rows;
+    if (!show_cursor && p.cursor_visible != 0) {
+        bytes += t.cursor_off;
+        p.cursor_visible = 0;
+    }
+    if (!whole_grid) {
+        place_cursor(show_cursor, cursor);
+        return;
+    }
+
+    const int rows = std::min(int(grid.last_row) + 1, terminal_rows);
+    const int columns = std::min(int(grid.columns), terminal_columns);
+    want.resize(size_t(rows) * size_t(columns));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            want[size_t(r) * size_t(columns) + size_t(c)] = key_of(grid.at(uint8_t(c), uint8_t(r)));
+    if (p.cells.empty() || p.rows != rows || p.columns != columns ||
+        p.terminal_rows != terminal_rows || p.terminal_columns != terminal_columns) {
+        p.rows = rows;
+        p.columns = columns;
+        p.terminal_rows = terminal_rows;
+        p.terminal_columns = terminal_columns;
+        start_from_clear();
+    }
+
+    // Rows are drawn top to bottom; starting instead with the row whose first change needs
+    // the least change of pen can spare setting one (a highlight moving from the last item
+    // to the first). Both are composed and the shorter is sent.
+    int first_row = 0;
+    size_t least = SIZE_MAX;
+    for (int r = 0; r < rows && least > 0; ++r) {
+        const int c = next_change(r, 0);
+        if (c == columns) continue;
+        const size_t cost = pen_cost(look_of(want[size_t(r) * size_t(columns) + size_t(c)]));
+        if (cost < least) {
+            least = cost;
+            first_row = r;
+        }
+    }
+    if (first_row == 0) {
+        draw_rows(0);
+        place_cursor(show_cursor, cursor);
+        return;
+    }
+    const TerminalPicture before = p;
+    const size_t head = bytes.size();
+    draw_rows(0);
+    place_cursor(show_cursor, cursor);
+    std::string in_order = bytes.substr(head);
+    TerminalPicture after_in_order = p;
+    p = before;
+    bytes.resize(head);
+    draw_rows(first_row);
+    place_cursor(show_cursor, cursor);
+    if (in_order.size() <= bytes.size() - head) {
+        bytes.resize(head);
+        bytes += in_order;
+        p = std::move(after_in_order);
+    }
+}
+
+}  // namespace
+
+void prepare_output(Output& out) {
+    const TerminalStrings& t = out.strings;
+    for (int a = 0; a < 256; ++a) {
+        CellLook l = cell_look(uint8_t(a), out.level);
+        out.hidden[size_t(a)] = l.hidden;
+        l.hidden = false;
+        // What the terminal cannot show is not asked of it.
+        if (t.bold.empty()) l.bold = false;
+        if (t.blink.empty()) l.blink = false;
+        if (t.reverse.empty()) l.reverse = false;
+        if (t.dim.empty()) l.dim = false;
+        out.looks[size_t(a)] = l;
+    }
+    for (int a = 0; a < 256; ++a) {
+        int first = 0;
+        while (!(out.looks[size_t(first)] == out.looks[size_t(a)])) ++first;
+        out.look_id[size_t(a)] = uint8_t(first);
+    }
+    out.uses_line_drawing = false;
+    for (int c = 0; c < 256; ++c) {
+        const Glyph& g = out.glyphs[size_t(c)];
+        int first = 0;
+        while (out.glyphs[size_t(first)].bytes != g.bytes ||
+               out.glyphs[size_t(first)].line_drawing != g.line_drawing)
+            ++first;
+        out.glyph_id[size_t(c)] = uint8_t(first);
+        out.uses_line_drawing = out.uses_line_drawing || g.line_drawing;
+    }
+    out.blank_id = out.glyph_id[' '];
+    out.shown = TerminalPicture{};
+}
+
+void forget_picture(Output& out) {
+    out.shown.cells.clear();
+    out.shown.cursor_row = out.shown.cursor_column = -1;
+}
+
+std::string frame_bytes(Output& out, const Grid& grid, const CursorState& cursor,
+                        int terminal_rows, int terminal_columns) {
+    Composer composer(out, grid);
+    composer.compose(cursor, terminal_rows, terminal_columns);
+    return std::move(composer.bytes);
 }
 
 }  // namespace platform

@@ -1,9 +1,19 @@
 // How a cell of the grid looks on a terminal: PC colours to ANSI colours, the attribute
 // byte to bold, blink and reverse, and which glyph stands for a code page 437 character
-// where the locale cannot show Unicode. Pure: the terminal host applies the answers.
+// where the locale cannot show Unicode; and the output that brings a terminal from what it
+// shows to a new grid, composed from the terminal's own control strings. Pure: the terminal
+// host reads the strings from terminfo and writes the bytes. Rows and columns are cells of
+// the terminal, counted from 0 at the top left.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -46,5 +56,78 @@ struct NarrowGlyph {
     bool operator==(const NarrowGlyph&) const = default;
 };
 NarrowGlyph narrow_glyph(uint8_t cp437);
+
+// The control strings of a terminal: the fixed ones as bytes, those with parameters as
+// functions. Empty (or unset) where the terminal has none.
+struct TerminalStrings {
+    std::function<std::string(int row, int column)> cursor_address;  // cup
+    std::function<std::string(int column)> column_address;           // hpa
+    std::function<std::string(int row)> row_address;                 // vpa
+    std::function<std::string(int n)> right, left, down, up;         // cuf cub cud cuu
+    std::string right1, left1, down1, up1;  // cuf1 cub1 cud1 cuu1; down1 never returns
+    std::string carriage_return, home, clear;                          // cr home clear
+    std::function<std::string(int n)> erase_chars;                   // ech
+    std::string erase_line;                                            // el
+    std::function<std::string(int ansi)> foreground, background;     // setaf setab
+    std::string normal, bold, blink, reverse, dim;                     // sgr0 bold blink rev dim
+    std::string line_drawing_on, line_drawing_off;                     // smacs rmacs
+    std::string wrap_off, wrap_on;                                     // rmam smam
+    std::string cursor_on, cursor_off;                                 // cnorm civis
+    // The glyph `n` times over, written once and repeated by the terminal (rep); empty
+    // where the terminal cannot repeat that glyph.
+    std::function<std::string(std::string_view glyph, int n)> repeat;
+    bool erase_in_pen_colour = false;  // bce: erased cells take the pen's background
+    bool auto_margin = false;          // am: writing the last column wraps
+    bool wrap_waits = false;           // xenl: ... but only at the next character
+};
+
+// What a code page 437 character is sent as.
+struct Glyph {
+    std::string bytes;
+    bool line_drawing = false;  // a letter of the terminal's line-drawing set
+};
+
+// What the output knows of the terminal: the cells it drew, the pen, the cursor. A cell is
+// a glyph and a look, each as the lowest code that is sent alike, or `unknown_cell`.
+struct TerminalPicture {
+    static constexpr uint32_t unknown_cell = 0x10000;
+    int rows = 0, columns = 0;                    // of the grid on the terminal
+    int terminal_rows = 0, terminal_columns = 0;
+    std::vector<uint32_t> cells;                  // empty: the next frame starts from a clear
+    CellLook pen;
+    bool pen_known = false;                       // bold, blink, reverse and dim
+    bool colours_known = false;
+    int line_drawing = -1;                        // -1 unknown, 0 off, 1 on
+    int cursor_row = -1, cursor_column = -1;      // -1 unknown
+    int cursor_visible = -1;
+};
+
+// The output to one terminal: its strings and colours, the glyph of every character, and
+// what the terminal shows. `prepare_output` makes the tables once those are set.
+struct Output {
+    TerminalStrings strings;
+    ColorLevel level = ColorLevel::sixteen;
+    std::array<Glyph, 256> glyphs;
+    // Made by prepare_output.
+    std::array<CellLook, 256> looks;   // the look each attribute is sent as
+    std::array<bool, 256> hidden {};   // black on black: a blank
+    std::array<uint8_t, 256> look_id {};
+    std::array<uint8_t, 256> glyph_id {};
+    uint8_t blank_id = ' ';
+    bool uses_line_drawing = false;
+    TerminalPicture shown;
+};
+
+// The glyph of a code page 437 character in a UTF-8 terminal.
+Glyph utf8_glyph(uint8_t cp437);
+void prepare_output(Output& out);
+// Forgets what the terminal shows: the next frame clears it and draws everything.
+void forget_picture(Output& out);
+// The bytes that turn what the terminal shows into the grid and the cursor, for a terminal
+// of the given size (the grid clipped to it). Sends only what changed.
+std::string frame_bytes(Output& out, const Grid& grid, const CursorState& cursor,
+                        int terminal_rows, int terminal_columns);
+// Adjacent SGR sequences (ESC [ … m) joined into one.
+std::string join_sgr(std::string_view bytes);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
-// The real terminal host. ncursesw draws the grid (the host keeps a copy of what it last
-// presented and hands curses only the cells that changed); the terminal's input bytes are
-// read here, with poll(), and decoded by the key decoder. Signals that matter (hang-up,
+// The real terminal host. ncursesw sets the terminal up and restores it, and its terminfo
+// gives the control strings; the host composes the output itself (presenter.h) from what
+// the terminal shows and the grid, and sends only what changed. The terminal's input bytes
+// are read here, with poll(), and decoded by the key decoder. Signals that matter (hang-up,
 // termination, resize) reach the wait through a self-pipe. Coordinates are cells of the
 // program's grid, which keeps the size the terminal had at start-up.
 #include "platform/terminal.h"
@@ -96,8 +97,7 @@ private:
     bool events_waiting() const { return !decoder.keys.empty() || !decoder.pointers.empty(); }
     void take_size(int* rows_out, int* columns_out);
     void handle_resize();
-    void draw_cell(int column, int row, const Cell& cell);
-    void place_cursor(const CursorState& cursor);
+    void prepare_glyphs();
     void write_raw(std::string_view bytes);
 
     TerminalOptions options;
@@ -116,9 +116,9 @@ private:
     ColorLevel level = ColorLevel::mono;
     KeyDecoder decoder;
     Clock::time_point last_byte;
-    Grid shown;            // the grid as last presented
+    Output output;         // what the terminal shows, and how to change it
+    Grid shown;            // the grid as last presented, drawn again after a resize
     bool shown_valid = false;
-    int cursor_shown = -1; // curses cursor visibility last set; -1 not yet
     CursorState shown_cursor;
     Pointer pointer;       // the last report given out
     struct sigaction old_hup {}, old_term {}, old_winch {};
@@ -233,6 +233,8 @@ void TerminalHost::open_terminal() {
                                  PARMRK);
         tio.c_lflag &= ~tcflag_t(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
         tio.c_cflag = (tio.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+        // A line feed only moves down, so that the output can use it as a move.
+        tio.c_oflag &= ~tcflag_t(ONLCR | OCRNL | ONLRET);
         tio.c_cc[VMIN] = 1;
         tio.c_cc[VTIME] = 0;
         ::tcsetattr(fd, TCSANOW, &tio);
@@ -260,56 +262,40 @@ void TerminalHost::open_terminal() {
             level = ColorLevel::sixteen;
         else if (COLORS >= 8 && COLOR_PAIRS >= pairs_needed(ColorLevel::eight))
             level = ColorLevel::eight;
-        const int fgs = level == ColorLevel::sixteen ? 16 : 8;
-        if (level != ColorLevel::mono)
-            for (int bg = 0; bg < 8; ++bg)
-                for (int fg = 0; fg < fgs; ++fg)
-                    if (fg != 0 || bg != 0)
-                        init_pair(short(pair_of(CellLook{uint8_t(fg), uint8_t(bg)}, level)),
-                                  short(fg), short(bg));
     }
+
+    output = Output{};
+    output.level = level;
+    output.strings = terminal_strings(level);
+    prepare_glyphs();
+    prepare_output(output);
 
     open = true;
     gone = false;
     shown_valid = false;
-    cursor_shown = -1;
-    werase(stdscr);
-    wnoutrefresh(stdscr);
-    doupdate();  // the first update clears the terminal
-}
-
-void TerminalHost::draw_cell(int column, int row, const Cell& cell) {
-    const CellLook look = cell_look(cell.attr, level);
-    attr_t a = A_NORMAL;
-    if (look.bold) a |= A_BOLD;
-    if (look.blink) a |= A_BLINK;
-    if (look.reverse) a |= A_REVERSE;
-    if (look.dim) a |= A_DIM;
-    const auto pair = short(pair_of(look, level));
-    const uint8_t ch = look.hidden ? uint8_t(' ') : cell.ch;
-    if (utf8) {
-        wchar_t glyph[2] = {wchar_t(cp437_to_unicode(ch)), 0};
-        // A glyph the locale would not give one cell would shift the rest of the row.
-        if (::wcwidth(glyph[0]) != 1) glyph[0] = L'?';
-        cchar_t cc;
-        setcchar(&cc, glyph, a, pair, nullptr);
-        mvwadd_wch(stdscr, row, column, &cc);
+    // Hiding the cursor sends curses' own set-up (the alternate screen and the modes) at
+    // once; the first present clears the terminal.
+    if (curs_set(0) != ERR) {
+        output.shown.cursor_visible = 0;
     } else {
-        const NarrowGlyph g = narrow_glyph(ch);
-        const chtype ch = g.line_drawing ? NCURSES_ACS(g.ch) : chtype(uint8_t(g.ch));
-        mvwaddch(stdscr, row, column, ch | a | COLOR_PAIR(pair));
+        wnoutrefresh(stdscr);
+        doupdate();
     }
 }
 
-void TerminalHost::place_cursor(const CursorState& cursor) {
-    const bool visible = cursor.visible && cursor.column < COLS && cursor.row < LINES;
-    if (int(visible) != cursor_shown) {
-        curs_set(visible ? 1 : 0);
-        cursor_shown = visible;
+void TerminalHost::prepare_glyphs() {
+    for (int c = 0; c < 256; ++c) {
+        Glyph& g = output.glyphs[size_t(c)];
+        if (utf8) {
+            // A glyph the locale would not give one cell would shift the rest of the row.
+            const bool one_cell = ::wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))) == 1;
+            g = utf8_glyph(one_cell ? uint8_t(c) : uint8_t('?'));
+        } else {
+            const NarrowGlyph n = narrow_glyph(uint8_t(c));
+            if (n.line_drawing) g = line_drawing_glyph(n.ch);
+            else g = Glyph{std::string(1, n.ch), false};
+        }
     }
-    leaveok(stdscr, visible ? FALSE : TRUE);
-    if (visible) wmove(stdscr, cursor.row, cursor.column);
-    shown_cursor = cursor;
 }
 
 void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
@@ -319,24 +305,13 @@ void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
     check_endings();
     set_term(curses_screen);
     if (signal_flags.resized) handle_resize();
-    const bool full =
-        !shown_valid || shown.columns != grid.columns || shown.last_row != grid.last_row ||
-        shown.cells.size() != grid.cells.size();
     // A terminal made smaller since start-up shows the grid clipped.
-    const int cols = std::min<int>(grid.columns, COLS);
-    const int rows_drawn = std::min<int>(int(grid.last_row) + 1, LINES);
+    write_raw(frame_bytes(output, grid, cursor, LINES, COLS));
     if (grid.cells.size() >= size_t(grid.columns) * (size_t(grid.last_row) + 1)) {
-        for (int r = 0; r < rows_drawn; ++r)
-            for (int c = 0; c < cols; ++c) {
-                const Cell& cell = grid.at(uint8_t(c), uint8_t(r));
-                if (full || cell != shown.at(uint8_t(c), uint8_t(r))) draw_cell(c, r, cell);
-            }
         shown = grid;
         shown_valid = true;
     }
-    place_cursor(cursor);
-    wnoutrefresh(stdscr);
-    doupdate();
+    shown_cursor = cursor;
 }
 
 void TerminalHost::handle_resize() {
@@ -347,17 +322,8 @@ void TerminalHost::handle_resize() {
     take_size(&r, &c);
     if (r > 0 && c > 0 && (r != LINES || c != COLS)) resizeterm(r, c);
     // Whatever the terminal did to its picture, it is drawn again whole.
-    clearok(curscr, TRUE);
-    if (shown_valid) {
-        const int cols = std::min<int>(shown.columns, COLS);
-        const int rows_drawn = std::min<int>(int(shown.last_row) + 1, LINES);
-        for (int row = 0; row < rows_drawn; ++row)
-            for (int col = 0; col < cols; ++col)
-                draw_cell(col, row, shown.at(uint8_t(col), uint8_t(row)));
-    }
-    place_cursor(shown_cursor);
-    wnoutrefresh(stdscr);
-    doupdate();
+    forget_picture(output);
+    if (shown_valid) write_raw(frame_bytes(output, shown, shown_cursor, LINES, COLS));
 }
 
 void TerminalHost::hang_up() {

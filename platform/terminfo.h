@@ -1,8 +1,10 @@
-// Terminal capabilities the terminal host sends itself, outside curses' updates. Kept in
-// a file of their own because the terminfo header defines a macro for every capability.
+// Terminal capabilities the terminal host sends itself, read through terminfo. Kept in a
+// file of their own because the terminfo header defines a macro for every capability.
 #pragma once
 
 #include <string>
+
+#include "platform/presenter.h"
 
 namespace platform {
 
@@ -11,5 +13,11 @@ namespace platform {
 std::string capability_bytes(const char* name);
 // True when the current terminal has the string capability.
 bool has_capability(const char* name);
+// The control strings of the current terminal that the output is composed from. The
+// functions keep copies of the capabilities and expand them when called.
+TerminalStrings terminal_strings(ColorLevel level);
+// The glyph a line-drawing letter (curses' ACS table index) is sent as on the current
+// terminal: its own line-drawing character, or the ASCII stand-in curses keeps for it.
+Glyph line_drawing_glyph(char letter);
 
 }  // namespace platform
