@@ -396,6 +396,7 @@ void Composer::draw_run(int row, int from, int to, int same_to) {
     }
     const Glyph& g = glyph_of(key);
     const int n = to - from;
+    if (p.cursor_row == row && p.cursor_column < from) reprint_gap(row, p.cursor_column, from);
     move_to(row, from);
     bytes += pen_bytes(look_of(key));
 
@@ -457,7 +458,8 @@ void Composer::draw_corner(int row, int column) {
     p.cursor_row = p.cursor_column = -1;
 }
 
-// Writes unchanged cells [from, to) again when that is shorter than moving over them.
+// Writes cells [from, to) of a row again, unchanged and in the pen the terminal has, when
+// that is shorter than moving over them.
 bool Composer::reprint_gap(int row, int from, int to) {
     if (p.cursor_row != row || p.cursor_column != from) return false;
     const size_t base = size_t(row) * size_t(p.columns);
@@ -489,9 +491,7 @@ void Composer::draw_rows(int first_row) {
             int to = same_to;
             while (to > c + 1 && p.cells[base + size_t(to) - 1] == key) --to;
             draw_run(r, c, to, same_to);
-            const int next = next_change(r, to);
-            if (next < columns && next > to) reprint_gap(r, to, next);
-            c = next;
+            c = next_change(r, to);
         }
     }
 }

@@ -7,7 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <clocale>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -288,6 +291,204 @@ TEST_F(TerminalHostTest, EightColoursShowBrightAsBold) {
     h.present(g, {});
     pty.settle();
     expect_screen(pty, g, ColorLevel::eight);
+}
+
+// Cells in runs, as menus have them: the backdrop shade, lines, blanks, letters.
+Grid run_grid(std::mt19937& rng, uint8_t columns, uint8_t last_row) {
+    static constexpr uint8_t chars[] = {0xB0, 0xC4, 0xCD, ' ', 'x', 0xDB};
+    static constexpr uint8_t attrs[] = {0x13, 0x1F, 0x07, 0x70, 0x08, 0x8E, 0x1E};
+    Grid g;
+    g.resize(columns, last_row);
+    for (size_t i = 0; i < g.cells.size();) {
+        const Cell c{chars[rng() % std::size(chars)], attrs[rng() % std::size(attrs)]};
+        for (size_t n = 1 + rng() % 40; n > 0 && i < g.cells.size(); --n) g.cells[i++] = c;
+    }
+    // A whole row of the shade, and one that stops a cell short of the margin.
+    for (int c = 0; c < columns; ++c) g.at(uint8_t(c), 0) = Cell{0xB0, 0x13};
+    for (int c = 0; c + 1 < columns; ++c) g.at(uint8_t(c), 1) = Cell{0xC4, 0x1F};
+    return g;
+}
+
+void change_runs(std::mt19937& rng, Grid& g, int count) {
+    for (int k = 0; k < count; ++k) {
+        const int row = int(rng() % (g.last_row + 1u));
+        const int from = int(rng() % g.columns);
+        const int to = std::min(int(g.columns), from + 1 + int(rng() % 30));
+        const Cell c{uint8_t(rng() % 2 ? 0xB0 : 'a' + rng() % 26), uint8_t(rng() % 256)};
+        for (int col = from; col < to; ++col) g.at(uint8_t(col), uint8_t(row)) = c;
+    }
+}
+
+bool has_repeat(const std::string& bytes) {
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        size_t i = at + 2;
+        while (i < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[i]))) ++i;
+        if (i > at + 2 && i < bytes.size() && bytes[i] == 'b') return true;
+    }
+    return false;
+}
+
+// A terminal type of its own: xterm-256color without the repeat, compiled into a
+// temporary terminfo directory that TERMINFO points to while it lives.
+class TerminfoWithoutRepeat {
+public:
+    TerminfoWithoutRepeat() {
+        char dir_template[] = "/tmp/corvalis-terminfo-XXXXXX";
+        if (!::mkdtemp(dir_template)) return;
+        dir = dir_template;
+        const std::string source = dir + "/source";
+        std::FILE* f = std::fopen(source.c_str(), "w");
+        if (!f) return;
+        std::fputs("corvalis-norep|xterm-256color without repeat,\n\trep@, use=xterm-256color,\n", f);
+        std::fclose(f);
+        const std::string command = "tic -x -o '" + dir + "' '" + source + "' 2>/dev/null";
+        ok = std::system(command.c_str()) == 0;
+        if (ok) ::setenv("TERMINFO", dir.c_str(), 1);
+    }
+    ~TerminfoWithoutRepeat() {
+        ::unsetenv("TERMINFO");
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    bool ok = false;
+
+private:
+    std::string dir;
+};
+
+TEST_F(TerminalHostTest, RunsOnTerminalsWithAndWithoutRepeats) {
+    struct Case {
+        const char* type;
+        ColorLevel level;
+        bool repeats;            // runs of one byte
+        bool multibyte_repeats;  // runs of a UTF-8 glyph
+    };
+    const Case cases[] = {
+        {"xterm-256color", ColorLevel::sixteen, true, true},
+        {"xterm", ColorLevel::eight, true, true},
+        {"corvalis-norep", ColorLevel::sixteen, false, false},
+        {"screen-256color", ColorLevel::sixteen, false, false},  // no erasing in colour either
+        {"linux", ColorLevel::eight, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<TerminfoWithoutRepeat> own;
+        if (std::string(c.type) == "corvalis-norep") {
+            own = std::make_unique<TerminfoWithoutRepeat>();
+            if (!own->ok) {
+                ADD_FAILURE() << "tic could not compile the terminal type";
+                continue;
+            }
+        }
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(seed);
+            std::mt19937 rng(seed);
+            Grid g = run_grid(rng, 80, 24);
+            PtyTerminal changed(25, 80);
+            {
+                Platform& h = open(changed, c.type);
+                h.present(g, {});
+                const std::string first = changed.settle();
+                expect_screen(changed, g, c.level);
+                EXPECT_EQ(has_repeat(first), c.repeats);
+                EXPECT_EQ(first.find("\u2591\x1b[79b") != std::string::npos, c.multibyte_repeats);
+                if (!c.multibyte_repeats) {
+                    std::string row;
+                    for (int k = 0; k < 80; ++k) row += "\u2591";
+                    EXPECT_NE(first.find(row), std::string::npos);
+                }
+                for (int frame = 0; frame < 4; ++frame) {
+                    change_runs(rng, g, 2 + frame * 4);
+                    h.present(g, {});
+                    changed.settle();
+                    expect_screen(changed, g, c.level);
+                }
+                host.reset();
+            }
+            if (HasFailure()) return;
+            // The changed screen ends exactly like the last grid drawn whole.
+            PtyTerminal whole(25, 80);
+            Platform& h = open(whole, c.type);
+            h.present(g, {});
+            whole.settle();
+            for (int r = 0; r < 25; ++r)
+                for (int col = 0; col < 80; ++col) {
+                    const EmulatorCell a = changed.cell(r, col), b = whole.cell(r, col);
+                    ASSERT_EQ(blank(a.ch), blank(b.ch)) << col << "," << r;
+                    if (!blank(a.ch)) {
+                        ASSERT_EQ(a.ch, b.ch) << col << "," << r;
+                        ASSERT_EQ(a.fg, b.fg) << col << "," << r;
+                        ASSERT_EQ(a.bold, b.bold) << col << "," << r;
+                        ASSERT_EQ(a.blink, b.blink) << col << "," << r;
+                    }
+                    ASSERT_EQ(a.bg, b.bg) << col << "," << r;
+                    ASSERT_EQ(a.reverse, b.reverse) << col << "," << r;
+                }
+            host.reset();
+        }
+    }
+}
+
+TEST_F(TerminalHostTest, RunsOfLinesInOtherLocalesUseTheTerminalsOwnSet) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty, "xterm-256color", "C");
+    std::mt19937 rng(8);
+    Grid g = run_grid(rng, 80, 24);
+    h.present(g, {});
+    const std::string bytes = pty.settle();
+    for (unsigned char b : bytes) ASSERT_LT(b, 0x80);
+    EXPECT_TRUE(has_repeat(bytes));
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c) {
+                const Cell& cell = g.at(uint8_t(c), uint8_t(r));
+                const platform::NarrowGlyph n = platform::narrow_glyph(cell.ch);
+                if (!n.line_drawing) {
+                    expect_cell(pty, g, c, r, ColorLevel::sixteen, false);
+                } else {
+                    // The terminal's own shade and line.
+                    SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
+                    const EmulatorCell e = pty.cell(r, c);
+                    const platform::CellLook look = platform::cell_look(cell.attr, ColorLevel::sixteen);
+                    if (n.ch == 'a') EXPECT_EQ(uint32_t(e.ch), 0x2592u);
+                    else if (n.ch == 'q') EXPECT_EQ(uint32_t(e.ch), 0x2500u);
+                    else EXPECT_FALSE(blank(e.ch));
+                    EXPECT_EQ(e.fg, look.fg);
+                    EXPECT_EQ(e.bg, look.bg);
+                }
+                if (HasFailure()) return;
+            }
+        change_runs(rng, g, 6);
+        h.present(g, {});
+        pty.settle();
+    }
+}
+
+TEST_F(TerminalHostTest, AHighlightMoveCostsNoMoreThanItsCells) {
+    // The backdrop and a window of eight items; the highlight moves down one.
+    Grid g;
+    g.resize(80, 24);
+    std::fill(g.cells.begin(), g.cells.end(), Cell{0xB0, 0x13});
+    auto item = [&](int i, uint8_t attr) {
+        const std::string text = " Item " + std::to_string(i + 1) + " ";
+        for (size_t k = 0; k < text.size(); ++k)
+            g.at(uint8_t(36 + k), uint8_t(9 + i)) = Cell{uint8_t(text[k]), attr};
+    };
+    for (int i = 0; i < 8; ++i) item(i, i == 0 ? 0x71 : 0x1F);
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    h.present(g, {});
+    RecordProperty("first_screen_bytes", int(pty.settle().size()));
+    for (int i = 1; i < 8; ++i) {
+        item(i - 1, 0x1F);
+        item(i, 0x71);
+        h.present(g, {});
+        const std::string bytes = pty.settle();
+        // Sixteen cells, a move to each row and a pen for each: no resets, no padding.
+        EXPECT_LE(bytes.size(), 46u) << i;
+        EXPECT_EQ(bytes.find("\x1b[m"), std::string::npos);
+        expect_screen(pty, g, ColorLevel::sixteen);
+    }
 }
 
 TEST_F(TerminalHostTest, TerminalWithoutColoursIsMonochrome) {
