@@ -308,10 +308,12 @@ std::string Composer::move_bytes(int row, int column) const {
     bool vertical_found = row == p.cursor_row;
     const int down = row - p.cursor_row;
     if (down > 0) {
-        if (down <= kFewSteps && !t.down1.empty()) consider(vertical, vertical_found, times(t.down1, down));
+        if (down <= kFewSteps && !t.down1.empty())
+            consider(vertical, vertical_found, times(t.down1, down));
         if (t.down) consider(vertical, vertical_found, t.down(down));
     } else if (down < 0) {
-        if (-down <= kFewSteps && !t.up1.empty()) consider(vertical, vertical_found, times(t.up1, -down));
+        if (-down <= kFewSteps && !t.up1.empty())
+            consider(vertical, vertical_found, times(t.up1, -down));
         if (t.up) consider(vertical, vertical_found, t.up(-down));
     }
     if (down != 0 && t.row_address) consider(vertical, vertical_found, t.row_address(row));
@@ -335,10 +337,12 @@ std::string Composer::move_bytes(int row, int column) const {
         } else {
             if (column <= kFewSteps && !t.right1.empty())
                 consider(horizontal, horizontal_found, t.carriage_return + times(t.right1, column));
-            if (t.right) consider(horizontal, horizontal_found, t.carriage_return + t.right(column));
+            if (t.right)
+                consider(horizontal, horizontal_found, t.carriage_return + t.right(column));
         }
     }
-    if (right != 0 && t.column_address) consider(horizontal, horizontal_found, t.column_address(column));
+    if (right != 0 && t.column_address)
+        consider(horizontal, horizontal_found, t.column_address(column));
     if (!horizontal_found) return best;
     if (!found || vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
     return best;

@@ -266,7 +266,9 @@ void TerminalHost::open_terminal() {
 
     output = Output{};
     output.level = level;
-    output.strings = terminal_strings(level);
+    // tmux (3.3) repeats only characters of one byte, whatever the terminal type inside it
+    // says; one set up with TERM=xterm-256color would lose the rest of every shaded row.
+    output.strings = terminal_strings(level, std::getenv("TMUX") != nullptr);
     prepare_glyphs();
     prepare_output(output);
 

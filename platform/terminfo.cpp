@@ -78,7 +78,7 @@ std::string capability_bytes(const char* name) {
     return padded(value);
 }
 
-TerminalStrings terminal_strings(ColorLevel level) {
+TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes) {
     TerminalStrings t;
     t.cursor_address = with_two("cup");
     t.column_address = with_one("hpa");
@@ -130,7 +130,7 @@ TerminalStrings terminal_strings(ColorLevel level) {
         // repeats the character before it, whatever its length in bytes; others are given
         // single bytes only, the way their capability takes them.
         const std::string cap = rep;
-        const bool standard = padded(tiparm(rep, 'x', 5)) == "x\x1b[4b";
+        const bool standard = !repeat_single_bytes && padded(tiparm(rep, 'x', 5)) == "x\x1b[4b";
         t.repeat = [cap, standard](std::string_view glyph, int n) -> std::string {
             if (n < 2 || glyph.empty()) return {};
             if (standard) return std::string(glyph) + "\x1b[" + std::to_string(n - 1) + "b";

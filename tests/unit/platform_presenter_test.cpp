@@ -474,7 +474,8 @@ TEST(Output, OnlyThePartsOfThePenThatChangeAreSent) {
         platform::frame_bytes(out, g, {}, 25, 80);
         g.at(5, 5).attr = c.to;
         const std::string bytes = platform::frame_bytes(out, g, {}, 25, 80);
-        const bool same_look = platform::cell_look(c.from, c.level) == platform::cell_look(c.to, c.level);
+        const bool same_look =
+            platform::cell_look(c.from, c.level) == platform::cell_look(c.to, c.level);
         EXPECT_EQ(bytes, same_look ? std::string() : "\x1b[6;6H" + c.sgr + "x");
     }
 }
@@ -515,7 +516,8 @@ TEST(Output, AHighlightMovingDownCostsFewBytes) {
     Grid g = filled(Cell{0xB0, 0x13});
     auto item = [&](int i, uint8_t attr) {
         const std::string text = " Item " + std::to_string(i + 1) + " ";
-        for (size_t k = 0; k < text.size(); ++k) g.at(uint8_t(36 + k), uint8_t(9 + i)) = Cell{uint8_t(text[k]), attr};
+        for (size_t k = 0; k < text.size(); ++k)
+            g.at(uint8_t(36 + k), uint8_t(9 + i)) = Cell{uint8_t(text[k]), attr};
     };
     for (int i = 0; i < 8; ++i) item(i, i == 0 ? 0x71 : 0x1F);
     Output out = make_output(kVariants[0]);
@@ -572,7 +574,8 @@ TEST(Output, BlanksAreErasedWhereTheTerminalErasesInThePensColour) {
 TEST(Output, AFirstFrameClearsInTheCommonestBlanksLook) {
     Grid g = filled(Cell{' ', 0x1F});
     const std::string word = "Menu";
-    for (size_t k = 0; k < word.size(); ++k) g.at(uint8_t(38 + k), 12) = Cell{uint8_t(word[k]), 0x1E};
+    for (size_t k = 0; k < word.size(); ++k)
+        g.at(uint8_t(38 + k), 12) = Cell{uint8_t(word[k]), 0x1E};
     Output out = make_output(kVariants[0]);
     const std::string bytes = platform::frame_bytes(out, g, {}, 25, 80);
     EXPECT_EQ(bytes, "\x1b[?25l\x1b[0;97;44m\x1b[H\x1b[2J\x1b[13;39H\x1b[93mMenu");
@@ -624,7 +627,8 @@ TEST(Output, TheCursorIsShownWhereAskedAndHiddenOtherwise) {
     Output out = make_output(kVariants[0]);
     const Grid g = filled(Cell{'x', 0x1F});
     platform::frame_bytes(out, g, {}, 25, 80);
-    EXPECT_EQ(platform::frame_bytes(out, g, CursorState{true, 12, 7}, 25, 80), "\x1b[8;13H\x1b[?25h");
+    EXPECT_EQ(platform::frame_bytes(out, g, CursorState{true, 12, 7}, 25, 80),
+              "\x1b[8;13H\x1b[?25h");
     EXPECT_EQ(platform::frame_bytes(out, g, CursorState{true, 12, 7}, 25, 80), "");
     EXPECT_EQ(platform::frame_bytes(out, g, CursorState{true, 13, 7}, 25, 80), "\x1b[C");
     EXPECT_EQ(platform::frame_bytes(out, g, CursorState{false, 0, 0}, 25, 80), "\x1b[?25l");
@@ -639,7 +643,8 @@ TEST(Output, AdjacentSgrSequencesAreJoined) {
         {"\x1b[1m\x0f\x1b[34m", "\x1b[1m\x0f\x1b[34m"},                   // not adjacent
         {"\x1b[?25l\x1b[1m", "\x1b[?25l\x1b[1m"},                          // not an SGR
         {"\x1b[38:5:1m\x1b[1m", "\x1b[38:5:1m\x1b[1m"},
-        {"\x1b[1;2;3;4;5;6;7;8m\x1b[1;2;3;4;5;6;7;8m\x1b[9m", "\x1b[1;2;3;4;5;6;7;8;1;2;3;4;5;6;7;8m\x1b[9m"},
+        {"\x1b[1;2;3;4;5;6;7;8m\x1b[1;2;3;4;5;6;7;8m\x1b[9m",  // at most sixteen in one
+         "\x1b[1;2;3;4;5;6;7;8;1;2;3;4;5;6;7;8m\x1b[9m"},
         {"plain", "plain"},
         {"", ""},
     };

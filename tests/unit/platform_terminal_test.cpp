@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,7 +36,14 @@ using support::PtyTerminal;
 
 class TerminalHostTest : public testing::Test {
 protected:
+    // Tests run inside tmux too; the host would then repeat less.
+    void SetUp() override {
+        if (const char* t = std::getenv("TMUX")) saved_tmux = t;
+        ::unsetenv("TMUX");
+    }
     void TearDown() override {
+        if (saved_tmux) ::setenv("TMUX", saved_tmux->c_str(), 1);
+        else ::unsetenv("TMUX");
         host.reset();
         // The host ignores the break signals for the whole process; give them back.
         ::signal(SIGINT, SIG_DFL);
@@ -61,6 +69,7 @@ protected:
     }
 
     std::unique_ptr<Platform> host;
+    std::optional<std::string> saved_tmux;
 };
 
 Grid random_grid(std::mt19937& rng, uint8_t columns, uint8_t last_row) {
@@ -319,11 +328,13 @@ void change_runs(std::mt19937& rng, Grid& g, int count) {
     }
 }
 
-bool has_repeat(const std::string& bytes) {
-    for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-        size_t i = at + 2;
+// True when the bytes have a repeat (ESC [ n b), after `glyph` where one is given.
+bool has_repeat(const std::string& bytes, const std::string& glyph = "") {
+    const std::string start = glyph + "\x1b[";
+    for (size_t at = bytes.find(start); at != std::string::npos; at = bytes.find(start, at + 1)) {
+        size_t i = at + start.size();
         while (i < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[i]))) ++i;
-        if (i > at + 2 && i < bytes.size() && bytes[i] == 'b') return true;
+        if (i > at + start.size() && i < bytes.size() && bytes[i] == 'b') return true;
     }
     return false;
 }
@@ -339,7 +350,9 @@ public:
         const std::string source = dir + "/source";
         std::FILE* f = std::fopen(source.c_str(), "w");
         if (!f) return;
-        std::fputs("corvalis-norep|xterm-256color without repeat,\n\trep@, use=xterm-256color,\n", f);
+        std::fputs("corvalis-norep|xterm-256color without repeat,\n"
+                   "\trep@, use=xterm-256color,\n",
+                   f);
         std::fclose(f);
         const std::string command = "tic -x -o '" + dir + "' '" + source + "' 2>/dev/null";
         ok = std::system(command.c_str()) == 0;
@@ -391,7 +404,7 @@ TEST_F(TerminalHostTest, RunsOnTerminalsWithAndWithoutRepeats) {
                 const std::string first = changed.settle();
                 expect_screen(changed, g, c.level);
                 EXPECT_EQ(has_repeat(first), c.repeats);
-                EXPECT_EQ(first.find("\u2591\x1b[79b") != std::string::npos, c.multibyte_repeats);
+                EXPECT_EQ(has_repeat(first, "\u2591"), c.multibyte_repeats);
                 if (!c.multibyte_repeats) {
                     std::string row;
                     for (int k = 0; k < 80; ++k) row += "\u2591";
@@ -429,6 +442,22 @@ TEST_F(TerminalHostTest, RunsOnTerminalsWithAndWithoutRepeats) {
     }
 }
 
+TEST_F(TerminalHostTest, InsideTmuxOnlyCharactersOfOneByteAreRepeated) {
+    // tmux drops a repeat after a UTF-8 character, even where TERM claims an xterm.
+    ::setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    Grid g;
+    g.resize(80, 24);
+    std::fill(g.cells.begin(), g.cells.end(), Cell{0xB0, 0x13});
+    for (int c = 0; c < 80; ++c) g.at(uint8_t(c), 5) = Cell{'x', 0x1F};
+    h.present(g, {});
+    const std::string bytes = pty.settle();
+    expect_screen(pty, g, ColorLevel::sixteen);
+    EXPECT_FALSE(has_repeat(bytes, "\u2591"));
+    EXPECT_NE(bytes.find("x\x1b[79b"), std::string::npos);
+}
+
 TEST_F(TerminalHostTest, RunsOfLinesInOtherLocalesUseTheTerminalsOwnSet) {
     PtyTerminal pty(25, 80);
     Platform& h = open(pty, "xterm-256color", "C");
@@ -449,7 +478,8 @@ TEST_F(TerminalHostTest, RunsOfLinesInOtherLocalesUseTheTerminalsOwnSet) {
                     // The terminal's own shade and line.
                     SCOPED_TRACE(testing::Message() << "cell " << c << "," << r);
                     const EmulatorCell e = pty.cell(r, c);
-                    const platform::CellLook look = platform::cell_look(cell.attr, ColorLevel::sixteen);
+                    const platform::CellLook look =
+                        platform::cell_look(cell.attr, ColorLevel::sixteen);
                     if (n.ch == 'a') EXPECT_EQ(uint32_t(e.ch), 0x2592u);
                     else if (n.ch == 'q') EXPECT_EQ(uint32_t(e.ch), 0x2500u);
                     else EXPECT_FALSE(blank(e.ch));
