@@ -229,6 +229,7 @@ private:
     }
 
     std::string pen_bytes(const CellLook& l);
+    std::string reset_pen();
     size_t pen_cost(const CellLook& l);
     void set_line_drawing(bool on);
     std::string move_bytes(int row, int column) const;
@@ -254,17 +255,7 @@ std::string Composer::pen_bytes(const CellLook& l) {
     const CellLook& cur = p.pen;
     const bool reset = !p.pen_known || (cur.bold && !l.bold) || (cur.blink && !l.blink) ||
                        (cur.reverse && !l.reverse) || (cur.dim && !l.dim);
-    if (reset) {
-        s += t.normal;
-        p.pen.bold = p.pen.blink = p.pen.reverse = p.pen.dim = false;
-        p.pen_known = true;
-        p.colours_known = false;
-        if (out.uses_line_drawing)
-            p.line_drawing = !t.line_drawing_off.empty() &&
-                                     t.normal.find(t.line_drawing_off) != std::string::npos
-                                 ? 0
-                                 : -1;
-    }
+    if (reset) s += reset_pen();
     if (l.bold && !p.pen.bold) s += t.bold;
     if (l.blink && !p.pen.blink) s += t.blink;
     if (l.reverse && !p.pen.reverse) s += t.reverse;
@@ -276,6 +267,19 @@ std::string Composer::pen_bytes(const CellLook& l) {
     }
     p.pen = l;
     return join_sgr(s);
+}
+
+std::string Composer::reset_pen() {
+    p.pen.bold = p.pen.blink = p.pen.reverse = p.pen.dim = false;
+    p.pen_known = true;
+    p.colours_known = false;
+    // The reset may or may not leave the line-drawing set; it does where it holds its end.
+    if (out.uses_line_drawing)
+        p.line_drawing =
+            !t.line_drawing_off.empty() && t.normal.find(t.line_drawing_off) != std::string::npos
+                ? 0
+                : -1;
+    return t.normal;
 }
 
 size_t Composer::pen_cost(const CellLook& l) {
@@ -369,6 +373,9 @@ void Composer::start_from_clear() {
     if (t.clear.empty()) return;  // drawn over whatever is there
     const bool fills = t.erase_in_pen_colour || out.level == ColorLevel::mono;
     if (!fills) {
+        // Some terminals erase in the pen's colour all the same: a terminal larger than the
+        // grid shows the plain colours around it.
+        if (p.colours_known || !p.pen_known) bytes += reset_pen();
         bytes += t.clear;
     } else {
         // Cleared in the commonest blank's look, those blanks need nothing more. Beyond a

@@ -482,7 +482,10 @@ void TerminalHost::restore_terminal() {
     // Normal modes and the terminal's own screen back; curses leaves the cursor on the
     // last row, and the ending wants a cleared screen with the cursor at the top left.
     endwin();
-    write_raw(capability_bytes("sgr0") + capability_bytes("clear") + capability_bytes("cnorm"));
+    // Curses did not draw, so it knows nothing of the pen or the line-drawing set we left.
+    const std::string charset = output.uses_line_drawing ? capability_bytes("rmacs") : "";
+    write_raw(capability_bytes("sgr0") + charset + capability_bytes("clear") +
+              capability_bytes("cnorm"));
 }
 
 LocalTime TerminalHost::local_time() {
