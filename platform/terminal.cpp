@@ -176,7 +176,9 @@ void TerminalHost::take_size(int* rows_out, int* columns_out) {
 
 void TerminalHost::open_terminal() {
     if (open) return;
-    std::setlocale(LC_ALL, options.locale);
+    // The character set is all the program takes from the locale: it formats dates and
+    // numbers itself, and reading every other category costs a dozen files at each start.
+    std::setlocale(LC_CTYPE, options.locale);
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder = KeyDecoder{};
     decoder.utf8 = utf8;
