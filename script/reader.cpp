@@ -4,7 +4,9 @@
 // lengths are counted in decoded characters, as drawing counts them.
 #include "script/reader.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -102,9 +104,9 @@ bool ScriptFile::open(const std::string& name) {
     if (!handle) return false;
     // The file's own buffer is the one read buffer; the stream keeps none of its own.
     std::setvbuf(handle, nullptr, _IONBF, 0);
-    // One byte past the read room holds a stop byte, so that a scan of the buffer needs no
-    // bound check of its own.
-    buffer = std::make_unique<char[]>(read_buffer_size + 1);
+    // Past the read room: the stop byte after the filled bytes, so that a scan of the buffer
+    // needs no bound check of its own, and room for a word read across it.
+    buffer = std::make_unique<char[]>(read_buffer_size + 8);
     filled = next = 0;
     finished = false;
     // A directory opens but cannot be read: it is not a script file.
@@ -133,38 +135,71 @@ bool at_end(const std::string& line) { return !line.empty() && line[0] == end_ma
 
 namespace {
 
-// Ends a line of `length` stored bytes: trailing blanks go, and the line is counted.
+// Ends a line of `length` bytes at line.start: trailing blanks go, and the line is counted.
 bool finish_line(ScriptLine& line, size_t length) {
-    while (length > 0 && line.bytes[length - 1] == ' ') --length;
+    while (length > 0 && line.start[length - 1] == ' ') --length;
     line.length = length;
     ++loader.line_number;
     loader.line_length = uint8_t(length);
     return true;
 }
 
-// Most lines need no cleaning but the leading blanks and the line end: a line that lies
-// whole in the buffer and holds only kept bytes and blanks after its leading blanks, ended
-// by a line feed or a carriage return and a line feed. False (nothing read) for any other.
+constexpr uint64_t all_bytes(uint8_t b) { return 0x0101010101010101u * b; }
+
+// Nonzero when one of the eight bytes of `w` needs cleaning: a byte below 0x20 (the line
+// and file ends, the carriage return, the tab, NUL and the other control bytes), the quote,
+// the semicolon, or the end byte. (A byte below n: (w - n) & ~w & 0x80 in some byte.)
+uint64_t needs_cleaning(uint64_t w) {
+    constexpr uint64_t high = all_bytes(0x80);
+    const auto zero_byte = [](uint64_t v) { return (v - all_bytes(1)) & ~v & high; };
+    return ((w - all_bytes(0x20)) & ~w & high) | zero_byte(w ^ all_bytes('"')) |
+           zero_byte(w ^ all_bytes(';')) | zero_byte(~w);
+}
+
+// The first byte from `s` on that needs cleaning, eight bytes at a time. The stop byte
+// after the filled bytes is one, and the buffer has room for a word read past it.
+const unsigned char* first_to_clean(const unsigned char* s) {
+    for (;; s += 8) {
+        uint64_t w;
+        std::memcpy(&w, s, 8);
+        const uint64_t found = needs_cleaning(w);
+        if (found == 0) continue;
+        // Below the first such byte no byte is marked; above it marks may be false.
+        if constexpr (std::endian::native == std::endian::little)
+            return s + std::countr_zero(found) / 8;
+        while (in_runs[*s]) ++s;
+        return s;
+    }
+}
+
+// Most lines need no cleaning but their ends: a line that lies whole in the buffer and,
+// after its leading blanks, holds only kept bytes and blanks, ended by a line feed or a
+// carriage return and a line feed. Such a line is left where the buffer holds it. False
+// (nothing read) for any other.
 bool read_plain_line(ScriptFile& file, ScriptLine& line) {
     const auto* const base = reinterpret_cast<const unsigned char*>(file.buffer.get());
-    const unsigned char* p = base + file.next;
-    size_t length = 0;
+    const unsigned char* const p = base + file.next;
+    const unsigned char* from = p;  // where the cleaned line begins
+    const unsigned char* text = p;  // past the leading blanks
     if (*p == ' ' || *p == '\t') {
-        line.bytes[length++] = ' ';
-        do ++p;
-        while (*p == ' ' || *p == '\t');
+        do ++text;
+        while (*text == ' ' || *text == '\t');
+        if (text[-1] != ' ') return false;  // the blank that stays must be one in the buffer
+        from = text - 1;
     }
-    // Copied as it is scanned, up to the room of the line; the stop byte after the filled
-    // bytes ends the scan.
-    char* out = line.bytes + length;
-    char* const full = line.bytes + line_room;
-    while (in_runs[*p] && out < full) *out++ = char(*p++);
-    while (in_runs[*p]) ++p;
-    const unsigned char* after = p;
-    if (*after == '\r') ++after;
-    if (*after != '\n') return false;
-    file.next = size_t(after + 1 - base);
-    return finish_line(line, size_t(out - line.bytes));
+    const unsigned char* const e = first_to_clean(text);
+    const unsigned char* feed = e;
+    if (*feed == '\r') ++feed;
+    if (*feed != '\n') return false;
+    const size_t length = std::min(size_t(e - from), line_room);
+    if (*from == '#') {
+        std::memcpy(line.bytes, from, length);
+        line.start = line.bytes;
+    } else {
+        line.start = reinterpret_cast<const char*>(from);
+    }
+    file.next = size_t(feed + 1 - base);
+    return finish_line(line, length);
 }
 
 }  // namespace
@@ -173,6 +208,7 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
     if (file.finished) return false;
     if (file.next < file.filled && read_plain_line(file, line)) return true;
     char* const stored = line.bytes;
+    line.start = stored;
     size_t length = 0;
     bool started = false;   // a byte of this line other than a carriage return was read
     bool quoted = false;

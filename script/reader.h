@@ -18,7 +18,9 @@ constexpr size_t read_buffer_size = 3072;
 // One open script file with its own read buffer. Read forward only, never seeked.
 struct ScriptFile {
     std::FILE* handle = nullptr;
-    std::unique_ptr<char[]> buffer;  // read_buffer_size bytes and a stop byte after the filled ones
+    // read_buffer_size bytes, a stop byte after the filled ones, and room to read a word
+    // across it.
+    std::unique_ptr<char[]> buffer;
     size_t filled = 0;
     size_t next = 0;
     bool finished = false;  // Ctrl-Z, the end mark or the end of the file was met
@@ -39,15 +41,22 @@ struct ScriptFile {
     bool fill();
 };
 
-// One cleaned logical line, in room of its own.
+// One cleaned logical line: in room of its own, or (a line that needed no cleaning but
+// its ends) where the read buffer of its file holds it, until the next read from that file.
 struct ScriptLine {
     char bytes[line_room];
+    const char* start = bytes;
     size_t length = 0;
-    std::string_view text() const { return {bytes, length}; }
+
+    ScriptLine() = default;
+    ScriptLine(const ScriptLine&) = delete;
+    ScriptLine& operator=(const ScriptLine&) = delete;
+    std::string_view text() const { return {start, length}; }
 };
 
 // Reads and cleans one logical line; false at the end of the file, where no line is
-// counted.
+// counted. A directive line is always in the line's own room, so that the directive can
+// read on in the same file.
 bool read_script_line(ScriptFile& file, ScriptLine& line);
 // The same into a string. At the end of the file `line` holds the end mark as its only
 // character.

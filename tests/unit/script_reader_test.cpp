@@ -116,6 +116,28 @@ TEST(ReadScriptLine, EndMarkStaysAfterTheEnd) {
     EXPECT_EQ(script::loader.line_length, 1u);
 }
 
+// Lines of every kind, read with the edge of the read buffer at each of their bytes: a
+// line is cleaned the same whether it lies whole in the buffer or across its edge.
+TEST(ReadScriptLine, TheEdgeOfTheReadBufferChangesNoLine) {
+    const std::string lines = std::string("Plain item\n   Leading blanks\r\n\t\tcd \\apps\n") +
+                              " \t x\n \tx\n#if_exist here\nSay \"a;b\" ; note\na\tb\n" +
+                              "trailing   \r\n" + std::string(150, 'z') + "\n\n\r\n  \n" +
+                              "carriage\rreturn\nlast";
+    const std::vector<std::string> expected = {
+        "Plain item", " Leading blanks", " cd \\apps", " x", " x", "#if_exist here",
+        "Say \"a;b\"", "a b", "trailing", std::string(140, 'z'), "", "", "", "carriagereturn",
+        "last"};
+    for (size_t shift = 0; shift < 240; ++shift) {
+        ScriptSandbox sandbox;
+        // A first line that ends `shift` bytes before the edge of the first buffer.
+        const std::string first(script::read_buffer_size - shift - 1, 'p');
+        std::vector<std::string> read = read_lines(sandbox, first + "\n" + lines);
+        ASSERT_FALSE(read.empty());
+        read.erase(read.begin());
+        ASSERT_EQ(read, expected) << "shift " << shift;
+    }
+}
+
 struct RecordCase {
     const char* name;
     const char* script;
@@ -427,6 +449,21 @@ TEST(LoadScript, LinesAcrossReadBufferBoundaries) {
         EXPECT_EQ(i->commands->text, "command");
     }
     EXPECT_EQ(n, 255);
+}
+
+// A skipped section that runs across the edge of the read buffer: the lines after it are
+// read from where the skip ended.
+TEST(LoadScript, ASectionSkippedAcrossTheReadBufferEdge) {
+    ScriptSandbox sandbox;
+    std::string text = "%M\nBefore\n x\n#if_exist missing.txt\n";
+    while (text.size() < script::read_buffer_size + 100) text += "Hidden\n echo hidden\n";
+    text += "#else\nShown\n echo shown\n#endif\nAfter\n x\n";
+    const auto outcome = sandbox.load(text);
+    ASSERT_FALSE(outcome.ended) << outcome.report;
+    std::string items;
+    for (const script::MenuItem* i = script::records.first_menu->first_item; i; i = i->next)
+        items += std::string(i->text) + ";";
+    EXPECT_EQ(items, "Before;Shown;After;");
 }
 
 TEST(LoadScript, IncludingADirectoryStopsWithMessage1) {
