@@ -6,15 +6,24 @@
 
 namespace script {
 
-Records records;
-LoaderState loader;
-
 namespace {
+
+// A member of a union is not destroyed with it: an ending need not walk thousands of
+// records that the process is about to give back whole.
+union RecordsKeeper {
+    Records kept;
+    RecordsKeeper() : kept() {}
+    ~RecordsKeeper() {}
+};
+RecordsKeeper keeper;
 
 // Room of one block of the text store: one allocation for a few hundred lines' texts.
 constexpr size_t text_block_size = 8192;
 
 }  // namespace
+
+Records& records = keeper.kept;
+LoaderState loader;
 
 Text& Text::operator=(const Text& other) {
     if (this != &other) *this = std::string_view(other);

@@ -182,7 +182,8 @@ private:
     void new_text_block(size_t at_least);
     Text keep_long_text(std::string_view bytes);
 };
-extern Records records;
+// Built once and never destroyed (the records live until the process ends).
+extern Records& records;
 
 struct LoaderState {
     Menu* current_menu = nullptr;
