@@ -393,7 +393,7 @@ HandoffFile compose_handoff_file() {
     auto& l = script::loader;
     ShellQuoting quoting;  // the shell reads the file from its second line
     while (l.current_command) {
-        const std::string& written = l.current_command->text;
+        const std::string_view written = l.current_command->text;
         commands::runner.text_buffer = script::expand_text(written);
         const commands::CommandClass c = commands::classify_command(written);
         if (c == commands::CMD_EXIT) {
