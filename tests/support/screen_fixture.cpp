@@ -105,12 +105,12 @@ script::Menu* add_menu(const std::string& title, const std::vector<Line>& lines,
     menu->row = row;
     menu->palette = palette;
     script::MenuItem* last = nullptr;
-    for (const auto& spec : lines) {
+    for (const auto& wanted : lines) {
         auto* item = r.new_item();
-        item->text = spec.text;
-        item->text_length = uint8_t(platform::decoded_length(spec.text));
+        item->text = wanted.text;
+        item->text_length = uint8_t(platform::decoded_length(wanted.text));
         item->number = uint8_t(++menu->item_count);
-        item->commands = command_list(spec.commands);
+        item->commands = command_list(wanted.commands);
         item->previous = last;
         (last ? last->next : menu->first_item) = item;
         last = item;
