@@ -152,7 +152,8 @@ TEST_P(CorvaTest, CommandsUseTheTerminalAndCtrlCStopsOnlyTheCommand) {
     ASSERT_TRUE(t.wait_for_output("reading-now", before));
     t.type("hello there\r");
     ASSERT_TRUE(t.wait_until([&] { return box.read("typed.txt") == "hello there\n"; }));
-    EXPECT_TRUE(t.transcript().find("hello there", before) != std::string::npos);
+    // The echo may still be on its way from the terminal when the file is there.
+    EXPECT_TRUE(t.wait_for_output("hello there", before));
     ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Read a line"); }));
 
     // Ctrl-C during a command ends the command; corva carries on and the menu comes back.
