@@ -1,5 +1,5 @@
 // The directory-services build's client: start-up obtains a conversion into UTF-8, an LDAP
-// session and a request buffer; the group question is then an LDAP Compare of the user's
+// session made from the site's client configuration, and a request buffer; the group question is then an LDAP Compare of the user's
 // own groupMembership, and falls back to the host's groups (with the name cut down to a
 // bindery name) when the directory could not be set up. The user-name question is always
 // the host's. Each question asks afresh.
@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <iconv.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "netware/directory_client.h"
@@ -245,6 +246,9 @@ struct LdapLibrary {
     bool tried = false;
     bool loaded = false;
     LdapCalls calls;
+    // What the client configuration gives each session and its bind.
+    std::vector<ClientSetting> session_settings;
+    std::string mechanism;
 } library;
 
 template <typename Function>
@@ -253,15 +257,73 @@ bool find_call(void* handle, const char* name, Function& call) {
     return call != nullptr;
 }
 
+// libldap takes any non-null value for "on".
+const int OPTION_ON = 1;
+
+// One setting into libldap's options: of every later session (`ld` null) or of one.
+void set_option(LDAP* ld, const ClientSetting& setting) {
+    const LdapCalls& c = library.calls;
+    const int option = setting.keyword->option;
+    switch (setting.keyword->value) {
+    case SettingValue::Text:
+    case SettingValue::Hosts:
+        c.set_option(ld, option, setting.text.c_str());
+        break;
+    case SettingValue::Seconds: {
+        const timeval wait{setting.number, 0};
+        c.set_option(ld, option, &wait);
+        break;
+    }
+    case SettingValue::Switch:
+        c.set_option(ld, option, setting.number ? &OPTION_ON : LDAP_OPT_OFF);
+        break;
+    case SettingValue::Count:
+    case SettingValue::Deref:
+    case SettingValue::CertLevel:
+    case SettingValue::CrlLevel:
+    case SettingValue::Protocol:
+    case SettingValue::ChannelBinding:
+        c.set_option(ld, option, &setting.number);
+        break;
+    case SettingValue::Port:  // already part of the host names
+        break;
+    }
+}
+
+// The client configuration, read once as libldap would have: the defaults go into libldap
+// now, in order; the rest is kept for each session. A value libldap refuses changes nothing.
+void configure_library() {
+    for (ClientSetting& setting : client_configuration()) {
+        switch (setting.keyword->target) {
+        case SettingTarget::Defaults:
+            set_option(nullptr, setting);
+            break;
+        case SettingTarget::Session:
+            library.session_settings.push_back(std::move(setting));
+            break;
+        case SettingTarget::Bind:
+            library.mechanism = std::move(setting.text);
+            break;
+        }
+    }
+}
+
 // Loads the library on first use; false when it is missing or lacks a call, and then no
 // session can be made for the rest of the run.
+//
+// libldap reads its configuration when it is first called, also from ldaprc files in the
+// user's home and working directory. LDAPNOINIT, set only while that first call is made,
+// switches all of its own reading off; the program then reads the site's configuration
+// itself. The variable is gone again before anything else runs, so nothing started later
+// inherits it; a LDAPNOINIT of the user's own environment stays and keeps its meaning.
 bool load_library() {
     if (library.tried) return library.loaded;
     library.tried = true;
+    const bool switched_off_already = std::getenv("LDAPNOINIT") != nullptr;
+    if (!switched_off_already && ::setenv("LDAPNOINIT", "1", 1) != 0) return false;
     void* handle = ::dlopen(CORVALIS_LDAP_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
     LdapCalls& c = library.calls;
-    const bool all = find_call(handle, "ldap_initialize", c.initialize) &&
+    const bool all = handle && find_call(handle, "ldap_initialize", c.initialize) &&
                      find_call(handle, "ldap_set_option", c.set_option) &&
                      find_call(handle, "ldap_get_option", c.get_option) &&
                      find_call(handle, "ldap_memfree", c.memfree) &&
@@ -271,12 +333,17 @@ bool load_library() {
                      find_call(handle, "ldap_compare_ext_s", c.compare_ext_s) &&
                      find_call(handle, "ldap_whoami_s", c.whoami_s) &&
                      find_call(handle, "ber_bvfree", c.bvfree);
-    if (!all) {
-        ::dlclose(handle);
+    // The first call: libldap initialises its defaults here, once for the process.
+    int version = 0;
+    const bool initialised = all && c.get_option(nullptr, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_OPT_SUCCESS;
+    if (!switched_off_already) ::unsetenv("LDAPNOINIT");
+    if (!initialised) {
+        if (handle) ::dlclose(handle);
         c = LdapCalls{};
         return false;
     }
     library.loaded = true;
+    configure_library();
     return true;
 }
 
@@ -313,13 +380,7 @@ int bind_session(LDAP* ld) {
     ldap().get_option(ld, LDAP_OPT_URI, &uri);
     const bool local = starts_with_ldapi(uri);
     ldap().memfree(uri);
-    std::string mechanism = "EXTERNAL";
-    if (!local) {
-        char* configured = nullptr;
-        ldap().get_option(ld, LDAP_OPT_X_SASL_MECH, &configured);
-        mechanism = configured ? configured : "";
-        ldap().memfree(configured);
-    }
+    const std::string mechanism = local ? "EXTERNAL" : library.mechanism;
     berval empty{0, const_cast<char*>("")};
     if (mechanism.empty())
         return ldap().sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &empty, nullptr, nullptr, nullptr);
@@ -344,6 +405,7 @@ int32_t create_context() {
     LDAP* ld = nullptr;
     int rc = ldap().initialize(&ld, nullptr);  // the URI of the client configuration
     if (rc != LDAP_SUCCESS || !ld) return failure_code(rc);
+    for (const ClientSetting& setting : library.session_settings) set_option(ld, setting);
     const int version = LDAP_VERSION3;
     ldap().set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     limit_waits(ld);

@@ -1,15 +1,18 @@
-// The directory-services build's client on Linux: an LDAP session made from the system's own
-// LDAP client configuration (ldap.conf, LDAPURI, LDAPBASE, LDAPCONF belong to the LDAP
-// client, not to this program), the conversion of the program's texts into the directory's
-// UTF-8, and the Compare of a user's own group memberships. Also the record of what start-up
-// obtained, which the group question reads and the end of the program releases.
+// The directory-services build's client on Linux: an LDAP session made from the site's LDAP
+// client configuration (/etc/ldap/ldap.conf, the file named by LDAPCONF, the LDAP<keyword>
+// variables of the environment; never an ldaprc file, which the user could write), the
+// conversion of the program's texts into the directory's UTF-8, and the Compare of a user's
+// own group memberships. Also the record of what start-up obtained, which the group question
+// reads and the end of the program releases.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace netware {
 
@@ -57,6 +60,65 @@ void settle_directory_services();
 // (empty in a build without it).
 const char* directory_library_name();
 
+// The LDAP client configuration. The program reads it itself, with libldap's own search for
+// configuration files switched off: that search also takes ldaprc files from the user's home
+// and working directory, which would let the user choose the directory that answers the
+// group questions.
+
+inline constexpr const char* SYSTEM_CLIENT_CONFIGURATION = "/etc/ldap/ldap.conf";
+// No more of a configuration file is read.
+inline constexpr size_t CLIENT_CONFIGURATION_LIMIT = size_t(1) << 20;
+
+// How a keyword's value is written.
+enum class SettingValue : uint8_t {
+    Text,            // as written
+    Hosts,           // host names, each with an optional ":port"
+    Port,            // the port of host names given after it without one
+    Count,           // a whole number, 0 or more
+    Seconds,         // a whole number of seconds, more than 0
+    Switch,          // on, true or yes; anything else is off
+    Deref,           // never, searching, finding, always
+    CertLevel,       // never, allow, try, demand, hard
+    CrlLevel,        // none, peer, all
+    Protocol,        // major[.minor]
+    ChannelBinding,  // none, tls-unique, tls-endpoint
+};
+
+// Where a setting goes: libldap's defaults for every session, the session itself (options
+// libldap takes only there), or the program's own choice of bind.
+enum class SettingTarget : uint8_t { Defaults, Session, Bind };
+
+struct ClientKeyword {
+    std::string_view name;
+    SettingValue value;
+    int option;  // libldap's; 0 where the program uses the value itself
+    SettingTarget target;
+    bool user_only;  // taken from the environment only, never from a file
+};
+
+struct ClientSetting {
+    const ClientKeyword* keyword = nullptr;
+    std::string text;  // as written (host names with the port of an earlier PORT)
+    int number = 0;    // the value of the numeric and keyword forms
+};
+
+// The keywords the program applies (none in a build without libldap).
+std::span<const ClientKeyword> client_keywords();
+
+// A configuration file's text: empty when it is missing, unreadable or not a regular file;
+// beyond the limit it is cut after its last whole line.
+std::string read_client_configuration_file(const char* path);
+// The settings of a file, in order: lines "KEYWORD value", the keyword in any letter case;
+// blank lines, comments ('#' first), lines without a value, unknown or user-only keywords,
+// values not of their keyword's form and lines holding a NUL byte are skipped. A line is
+// one line whatever its length.
+std::vector<ClientSetting> parse_client_configuration(std::string_view text);
+// The whole configuration in the order it applies, a later setting overriding an earlier:
+// the system file, the file named by LDAPCONF, then the LDAP<keyword> variables. Nothing when
+// LDAPNOINIT is set; only the system file in a program running with another user's or
+// group's rights. A PORT is folded into the host names after it and not given itself.
+std::vector<ClientSetting> client_configuration(const char* system_file = SYSTEM_CLIENT_CONFIGURATION);
+
 // The program's texts keep bytes that are not UTF-8 as code page 437 characters.
 void locale_info(LocaleInfo& info);
 int load_unicode_tables(int country_code, int code_page);
@@ -65,8 +127,9 @@ void free_unicode_tables();
 // byte is converted from the code page. Needs the tables.
 std::optional<std::string> to_directory_text(std::string_view text);
 
-// The LDAP session, bound with SASL EXTERNAL on an ldapi:// URI, otherwise with the SASL
-// mechanism the client configuration names, or anonymously when it names none. 0 or more is
+// The LDAP session from the client configuration, which the first call reads, bound with
+// SASL EXTERNAL on an ldapi:// URI, otherwise with the SASL mechanism the configuration
+// names, or anonymously when it names none. 0 or more is
 // a context; negative when no directory answers or the bind fails.
 int32_t create_context();
 void free_context(int32_t context);

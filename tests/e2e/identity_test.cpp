@@ -4,7 +4,9 @@
 // directory-services build falls back to the host's groups after cutting names down.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "support/netware_fixture.h"
@@ -43,7 +45,7 @@ protected:
     std::map<std::string, std::string> client_configuration(const std::string& uri) const {
         const std::string conf = (box.root() / "ldap.conf").string();
         std::ofstream(conf) << "URI " << uri << "\nBASE " << support::LDAP_TEST_BASE << "\n";
-        return {{"LDAPCONF", conf}, {"LDAPRC", (box.root() / "no-ldaprc").string()}};
+        return {{"LDAPCONF", conf}};
     }
 
     // One line per question, shown only where the answer allows it.
@@ -180,6 +182,56 @@ TEST_P(IdentityMenus, LogoutEndsTheDirectoryLoginOnly) {
     EXPECT_TRUE(t.error_output().empty()) << t.error_output();
     // The directory no longer knows who this is; the host still does.
     EXPECT_EQ(box.read(out), std::optional<std::string>("not-staff\nnamed\n"));
+}
+
+// A user who can write files in their home or working directory plants LDAP client
+// configurations pointing at a directory of their own, where they are in ADMINS. The site's
+// configuration is the system file, bound over /etc/ldap/ldap.conf in a private mount
+// namespace of the program alone. Only the site's files and the environment count.
+TEST_P(IdentityMenus, GroupsComeOnlyFromTheSitesConfiguration) {
+    int status = -1;
+    command_output("unshare --mount --propagation private true 2>/dev/null", &status);
+    if (status != 0 || !std::filesystem::exists("/etc/ldap/ldap.conf"))
+        GTEST_SKIP() << "no private mount namespace to put the site's configuration in";
+    support::LdapServer planted;
+    ASSERT_TRUE(planted.start()) << "slapd did not start in " << planted.dir();
+    // There alice is in ADMINS and no longer in STAFF.SALES.
+    ASSERT_TRUE(planted.modify("dn: cn=alice,ou=SALES,o=CORP\nchangetype: modify\n"
+                               "replace: groupMembership\ngroupMembership: cn=ADMINS,o=CORP\n"));
+    const std::string site = (box.root() / "site-ldap.conf").string();
+    std::ofstream(site) << "URI " << server.uri() << "\nBASE " << support::LDAP_TEST_BASE << "\n";
+    const std::string users = "URI " + planted.uri() + "\nBASE " + support::LDAP_TEST_BASE + "\n";
+    for (const auto& name : {box.home() / "ldaprc", box.home() / ".ldaprc", box.work() / "ldaprc",
+                             box.work() / ".ldaprc", box.home() / "own.rc"})
+        box.write(name, users);
+    const std::string file = box.write("identity.mnu", script(section("if_member STAFF.SALES", "Sales staff") +
+                                                              section("if_member ADMINS", "Administrators")))
+                                 .string();
+
+    const bool dir = directory_build();
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> env;
+        bool site_answers;
+        bool planted_answers;
+    } cases[] = {
+        {"planted files only", {}, dir, false},
+        {"LDAPRC names one", {{"LDAPRC", "own.rc"}}, dir, false},
+        {"LDAPCONF names one", {{"LDAPCONF", (box.home() / ".ldaprc").string()}}, false, dir},
+        {"LDAPURI names its server", {{"LDAPURI", planted.uri()}}, false, dir},
+        {"LDAPNOINIT: no configuration at all", {{"LDAPNOINIT", "1"}}, false, false},
+    };
+    for (const auto& c : cases) {
+        Launch l;
+        l.argv = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                  "mount --bind \"$0\" /etc/ldap/ldap.conf && exec \"$@\"", site, program().string(), file};
+        l.env_add = c.env;
+        l.env_add["t"] = handoff_name();
+        Terminal& t = launch(std::move(l), {});
+        ASSERT_TRUE(t.wait_for_text("Leave")) << c.what << "\n" << t.screen_text() << t.error_output();
+        EXPECT_EQ(t.contains("Sales staff "), c.site_answers) << c.what;
+        EXPECT_EQ(t.contains("Administrators "), c.planted_answers) << c.what;
+    }
 }
 
 E2E_FOR_BOTH_BUILDS(IdentityMenus);

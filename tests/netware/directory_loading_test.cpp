@@ -43,7 +43,6 @@ bool library_mapped(const std::string& soname) {
     // No directory to reach, whatever the machine's client configuration says.
     setenv("LDAPURI", "ldapi://%2Fnonexistent%2Fcorvalis%2Fldapi", 1);
     setenv("LDAPCONF", "/dev/null", 1);
-    setenv("LDAPRC", (dir / "no-ldaprc").c_str(), 1);
 
     platform::Headless host;
     platform::set_host(&host);

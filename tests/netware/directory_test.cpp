@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "as_user.h"
@@ -55,6 +56,9 @@ TEST_F(Directory, StartUpObtainsEverything) {
     EXPECT_GE(netware::directory.context, 0);
     ASSERT_NE(netware::directory.request_buffer, nullptr);
     EXPECT_EQ(netware::directory.request_buffer->size, netware::REQUEST_BUFFER_SIZE);
+    // The switch that keeps libldap from reading configuration files of its own is not
+    // left for anything the program might start.
+    EXPECT_EQ(std::getenv("LDAPNOINIT"), nullptr);
 }
 
 TEST_F(Directory, OwnNameIsTheMappedEntry) {

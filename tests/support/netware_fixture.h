@@ -1,7 +1,7 @@
 // Test helpers for the identity questions: running a shell command and reading its output,
 // a throw-away OpenLDAP server (the fixture in tests/netware/ldap-test, run as an ordinary
-// process on an ldapi:// socket in a temporary directory), libldap pointed at it through
-// its own environment, and running this test program again as another user.
+// process on an ldapi:// socket in a temporary directory), the client configuration pointed
+// at it through the environment, and running this test program again as another user.
 #pragma once
 
 #include <sys/stat.h>
@@ -99,9 +99,9 @@ public:
         return start(extra_ldif, variant);
     }
 
-    // The client configuration libldap reads: a file named by LDAPCONF, with nothing of the
-    // user's own configuration or environment in the way. Set before libldap first reads
-    // its configuration, which it does once per process.
+    // The client configuration the program reads: a file named by LDAPCONF, with nothing of
+    // the user's environment in the way. Set before the first session is made: the
+    // configuration is read once per process.
     void configure_client() const {
         const std::string conf = dir_ + "/ldap.conf";
         std::ofstream(conf) << "URI " << uri_ << "\nBASE " << LDAP_TEST_BASE << "\n";
@@ -110,7 +110,6 @@ public:
                                  "LDAPBINDDN", "LDAPNOINIT", "LDAPSASL_AUTHZID"})
             unsetenv(name);
         setenv("LDAPCONF", conf.c_str(), 1);
-        setenv("LDAPRC", (dir_ + "/no-ldaprc").c_str(), 1);
     }
 
     // ldapmodify as the directory's administrator; true when it succeeded.
