@@ -190,8 +190,10 @@ TEST_P(IdentityMenus, LogoutEndsTheDirectoryLoginOnly) {
 // namespace of the program alone. Only the site's files and the environment count.
 TEST_P(IdentityMenus, GroupsComeOnlyFromTheSitesConfiguration) {
     int status = -1;
-    command_output("unshare --mount --propagation private true 2>/dev/null", &status);
-    if (status != 0 || !std::filesystem::exists("/etc/ldap/ldap.conf"))
+    command_output("unshare --mount --propagation private sh -c "
+                   "'mount --bind /etc/ldap/ldap.conf /etc/ldap/ldap.conf' 2>/dev/null",
+                   &status);
+    if (status != 0)
         GTEST_SKIP() << "no private mount namespace to put the site's configuration in";
     support::LdapServer planted;
     ASSERT_TRUE(planted.start()) << "slapd did not start in " << planted.dir();

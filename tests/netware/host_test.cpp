@@ -152,7 +152,7 @@ TEST_F(HostIdentity, ClientThatFailedAnswersNothing) {
 }
 
 TEST_F(HostIdentity, EveryFallbackStateAsksTheHost) {
-    for (const uint16_t state : {1, 3, 7}) {
+    for (const uint16_t state : {uint16_t{1}, uint16_t{3}, uint16_t{7}}) {
         netware::directory.state = state;
         EXPECT_EQ(user_matches(upper(host.user)), 1) << state;
         EXPECT_EQ(is_group_member(".CN=" + *host.groups.begin() + ".O=CORP"), 1) << state;
