@@ -114,10 +114,22 @@ void main_loop() {
     for (;;) main_loop_pass();
 }
 
+void run_on_host(int argc, char** argv) {
+    try {
+        start_up(argc, argv);
+        main_loop();
+    } catch (const platform::ProcessEnded&) {
+        throw;  // a host's ending, not a failure
+    } catch (...) {
+        // Whatever no part of the program expected (an allocation that failed outside the
+        // loader and the windows, a file-system error): the report, never a raw terminal.
+        fatal_error(0);
+    }
+}
+
 void run_program(int argc, char** argv) {
     platform::set_host(&platform::real_host());
-    start_up(argc, argv);
-    main_loop();
+    run_on_host(argc, argv);
 }
 
 }  // namespace app

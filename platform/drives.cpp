@@ -95,8 +95,11 @@ std::optional<uint64_t> drive_free_space(uint8_t drive) {
 uint8_t count_floppies() {
     std::error_code ec;
     unsigned count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/block", ec)) {
-        const std::string name = entry.path().filename().string();
+    // Stepped with the error code: an error in the middle of the walk ends it, and the
+    // drives counted so far stand.
+    std::filesystem::directory_iterator entry("/sys/block", ec);
+    for (const std::filesystem::directory_iterator end; !ec && entry != end; entry.increment(ec)) {
+        const std::string name = entry->path().filename().string();
         if (name.size() > 2 && name.compare(0, 2, "fd") == 0) ++count;
     }
     return uint8_t(count > 255 ? 255 : count);

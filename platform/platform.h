@@ -96,6 +96,10 @@ public:
     // second is ever asked for). True when something is waiting. A hang-up or SIGTERM
     // ends the process here with exit code 1.
     virtual bool wait_input(int timeout_ms) = 0;
+    // A hang-up or SIGTERM that has come ends the process here with exit code 1. Every
+    // loop that reads a file calls it, so that a file without end cannot hold the ending
+    // off; the headless host has no signals.
+    virtual void check_endings() {}
     // Non-blocking: is a key waiting?
     virtual bool key_waiting() = 0;
     // The next key; only called when key_waiting() said so.
@@ -151,7 +155,8 @@ void set_environment(const std::string& name, const std::string& value);
 // directory never changes.
 bool path_exists(const std::string& path);
 // Creates (or replaces) a file with mode 0600, never through a symbolic link, and writes
-// the bytes. False when it cannot be made.
+// the bytes. False when it cannot be made or written whole; a file written in part is
+// removed.
 bool write_private_file(const std::string& path, const std::string& bytes);
 bool remove_file(const std::string& path);
 

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <exception>
 
 #include "platform/drives.h"
 #include "platform/keys.h"
@@ -58,6 +59,13 @@ void on_signal(int sig) {
     errno = saved;
 }
 
+// An exception nothing caught ends the process through std::terminate: the terminal the
+// host opened is given back first, then the handler that was there before runs.
+class TerminalHost;
+TerminalHost* host_to_restore = nullptr;
+std::terminate_handler previous_terminate = nullptr;
+void restore_on_terminate();
+
 // Any-motion tracking (falling back to button and drag tracking), reported in SGR form.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -85,12 +93,12 @@ public:
     uint8_t floppy_count() override { return count_floppies(); }
     void write_error(std::string_view text) override;
     [[noreturn]] void end_process(int code) override;
+    void check_endings() override;
 
 private:
     [[noreturn]] void fail(const std::string& line);
     [[noreturn]] void hang_up();
     void install_signal_handlers();
-    void check_endings();
     void check_signals();
     void read_available();
     void flush_after_gap();
@@ -127,6 +135,7 @@ private:
 
 TerminalHost::~TerminalHost() {
     restore_terminal();
+    if (host_to_restore == this) host_to_restore = nullptr;
     if (curses_screen) delscreen(curses_screen);
     if (out) std::fclose(out);
     if (own_input && input_fd >= 0) ::close(input_fd);
@@ -185,6 +194,9 @@ void TerminalHost::open_terminal() {
     // Nothing typed may end or suspend the program; curses hooks none of these then.
     ignore_break_signals();
     install_signal_handlers();
+    host_to_restore = this;
+    if (std::get_terminate() != restore_on_terminate)
+        previous_terminate = std::set_terminate(restore_on_terminate);
 
     const std::string& path = options.tty_path;
     if (options.tty_fd >= 0) {
@@ -335,12 +347,11 @@ void TerminalHost::hang_up() {
     end_process(1);
 }
 
+// A hang-up signal ends like SIGTERM: the terminal may still be there (a signal sent by
+// hand, a parent going away), and one that has really gone fails the writes harmlessly.
 void TerminalHost::check_endings() {
-    if (signal_flags.hangup) {
+    if (signal_flags.hangup || signal_flags.terminate) {
         signal_flags.hangup = 0;
-        hang_up();
-    }
-    if (signal_flags.terminate) {
         signal_flags.terminate = 0;
         end_process(1);
     }
@@ -516,6 +527,16 @@ void TerminalHost::end_process(int code) {
     restore_terminal();
     if (options.exit_process) std::exit(code);
     throw ProcessEnded{code};
+}
+
+void restore_on_terminate() {
+    static bool restoring = false;  // a restore that itself failed must not loop
+    if (host_to_restore && !restoring) {
+        restoring = true;
+        host_to_restore->restore_terminal();
+    }
+    if (previous_terminate) previous_terminate();
+    std::abort();
 }
 
 }  // namespace

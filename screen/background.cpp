@@ -4,10 +4,11 @@
 #include "screen/background.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "app/messages.h"
 #include "interaction/clock.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -71,26 +72,51 @@ struct Teletype {
     }
 };
 
+// The bytes of `piece` up to a UTF-8 sequence left unfinished at its end, which the next
+// piece completes. Bytes that only look like the start of one (code page 437 box drawing)
+// are carried on too, and read the same either way.
+size_t whole_characters(std::string_view piece) {
+    size_t start = piece.size();
+    for (size_t back = 0; back < 3 && start > 0; ++back) {
+        const uint8_t b = uint8_t(piece[start - 1]);
+        if ((b & 0xC0) != 0x80) break;
+        --start;
+    }
+    if (start == 0) return piece.size();
+    const uint8_t lead = uint8_t(piece[start - 1]);
+    const size_t needs = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
+                       : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const size_t has = piece.size() - (start - 1);
+    return needs > has ? start - 1 : piece.size();
+}
+
+// The file is read in pieces of at most 139 bytes, each ending at a line end where one
+// comes first, so that a file without line ends (or without an end) needs no more memory
+// than a piece.
 void copy_backdrop_file(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file) return;  // skipped silently: the filled backdrop remains
     Teletype tty{video.cursor.column, video.cursor.row};
     if (tty.column >= video.screen_columns) tty.column = 0;
     if (tty.row > video.last_row) tty.row = video.last_row;
-    char* line = nullptr;
-    size_t room = 0;
-    ssize_t length;
-    while ((length = ::getline(&line, &room, file)) > 0) {
-        std::string_view piece(line, size_t(length));
-        const bool line_end = piece.back() == '\n';
-        if (line_end) piece.remove_suffix(1);
+    constexpr size_t piece_room = 139;
+    char piece[piece_room];
+    size_t length = 0;
+    for (;;) {
+        const int c = std::getc(file);
         // Ctrl-Z ends a file read as text.
-        const size_t end = piece.find('\x1A');
-        tty.write(piece.substr(0, end));
-        if (end != std::string_view::npos) break;
-        if (line_end) tty.control('\n');
+        if (c == EOF || c == 0x1A) break;
+        piece[length++] = char(c);
+        if (c != '\n' && length < piece_room) continue;
+        const std::string_view bytes(piece, length);
+        const size_t whole = c == '\n' ? length : whole_characters(bytes);
+        tty.write(bytes.substr(0, whole));
+        std::memmove(piece, piece + whole, length - whole);
+        length -= whole;
+        // A file that never ends (a device) must not hold off a hang-up or SIGTERM.
+        platform::host().check_endings();
     }
-    std::free(line);
+    tty.write(std::string_view(piece, length));
     std::fclose(file);
     move_cursor(tty.column, tty.row);
 }

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <new>
 
 #include "app/fatal.h"
 #include "app/messages.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/text_box.h"
 #include "script/directives.h"
@@ -23,7 +25,6 @@ namespace script {
 
 namespace {
 
-constexpr size_t main_name_room = 80;  // ".mnu" and the terminator fill the 85-byte buffer
 constexpr int ctrl_z = 0x1A;
 constexpr int end_byte = 0xFF;
 constexpr uint8_t most_items = 255;  // item_count and number are 8 bits
@@ -101,6 +102,8 @@ ScriptFile::~ScriptFile() {
 bool ScriptFile::open(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) return false;
     handle = std::fopen(name.c_str(), "rb");
+    // An opening that a signal cut short (a FIFO waiting for its writer) may be an ending.
+    if (!handle) platform::host().check_endings();
     if (!handle) return false;
     // The file's own buffer is the one read buffer; the stream keeps none of its own.
     std::setvbuf(handle, nullptr, _IONBF, 0);
@@ -110,8 +113,7 @@ bool ScriptFile::open(const std::string& name) {
     filled = next = 0;
     finished = false;
     // A directory opens but cannot be read: it is not a script file.
-    filled = std::fread(buffer.get(), 1, read_buffer_size, handle);
-    buffer[filled] = '\0';
+    filled = read_some();
     if (filled == 0 && std::ferror(handle)) {
         std::fclose(handle);
         handle = nullptr;
@@ -123,10 +125,24 @@ bool ScriptFile::open(const std::string& name) {
     return true;
 }
 
+size_t ScriptFile::read_some() {
+    for (;;) {
+        // A file that never ends (/dev/zero, a device) must not hold off a hang-up or SIGTERM.
+        platform::host().check_endings();
+        const size_t n = std::fread(buffer.get(), 1, read_buffer_size, handle);
+        buffer[n] = '\0';
+        // A read that a signal interrupted (a resize while a pipe is read) goes on.
+        if (std::ferror(handle) && errno == EINTR) {
+            std::clearerr(handle);
+            if (n == 0) continue;
+        }
+        return n;
+    }
+}
+
 bool ScriptFile::fill() {
     if (!handle || std::feof(handle) || std::ferror(handle)) return false;
-    filled = std::fread(buffer.get(), 1, read_buffer_size, handle);
-    buffer[filled] = '\0';
+    filled = read_some();
     next = 0;
     return filled > 0;
 }
@@ -406,7 +422,7 @@ void load_main_script(const char* name) {
     records.last_display_box = nullptr;
     loader.line_number = 0;
     const std::string script = name;
-    if (script.size() > main_name_room) {
+    if (script.size() > name_room) {
         loader.script_name = script;
         loader.script_name_set = true;
         app::fatal_error(1);

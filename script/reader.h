@@ -2,6 +2,7 @@
 // lookup of a menu by its label.
 #pragma once
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@ namespace script {
 constexpr char end_mark = char(255);
 constexpr size_t line_room = 140;
 constexpr size_t read_buffer_size = 3072;
+// The longest name of a script or an included file: a Linux path.
+constexpr size_t name_room = PATH_MAX - 1;
 
 // One open script file with its own read buffer. Read forward only, never seeked.
 struct ScriptFile {
@@ -39,6 +42,8 @@ struct ScriptFile {
     }
     // Reads the next part of the file into the buffer; false at the end of the file.
     bool fill();
+    // One read into the buffer, with its stop byte; the bytes read.
+    size_t read_some();
 };
 
 // One cleaned logical line: in room of its own, or (a line that needed no cleaning but
