@@ -2,6 +2,7 @@
 //
 // A Linux program cannot change its parent's environment: the program changes `t` in its
 // own, and `corva` applies the same rule to its copy after every run, so the two agree.
+#include <climits>
 #include <string>
 
 #include "app/fatal.h"
@@ -35,8 +36,51 @@ bool match_variable_name(std::string_view name, std::string_view entry) {
     return n < name.size() && name[n] == '%';
 }
 
+namespace {
+
+// The entry of `t`: the variable named exactly t, or T where there is no t. Linux names
+// differ by case, and a T of the user's own must not be taken for the hand-off name.
+std::string* handoff_entry() {
+    find_parent_environment();
+    std::string* upper = nullptr;
+    for (std::string& entry : handoff.parent_environment) {
+        if (entry.starts_with("t=")) return &entry;
+        if (!upper && entry.starts_with("T=")) upper = &entry;
+    }
+    return upper;
+}
+
+// A reference (the source text from its '%' on) to t, in either case.
+bool is_handoff_reference(std::string_view name) {
+    return name.size() >= 3 && (name[1] == 't' || name[1] == 'T') && name[2] == '%';
+}
+
+// A name the system can open: shorter than PATH_MAX, no part longer than NAME_MAX.
+bool usable_path(std::string_view path) {
+    if (path.size() >= PATH_MAX) return false;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end - start > NAME_MAX) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool get_parent_variable(std::string_view name, std::string& out, size_t room) {
     find_parent_environment();
+    if (is_handoff_reference(name)) {
+        const std::string* entry = handoff_entry();
+        if (!entry) {
+            out.clear();
+            return false;
+        }
+        out.assign(*entry, 2, room);
+        return true;
+    }
     for (const std::string& entry : handoff.parent_environment) {
         if (!match_variable_name(name, entry)) continue;
         const size_t eq = entry.find('=');
@@ -47,23 +91,23 @@ bool get_parent_variable(std::string_view name, std::string& out, size_t room) {
     return false;
 }
 
+bool get_handoff_name(std::string& out) {
+    return get_parent_variable("%t%", out, std::string::npos) && !out.empty();
+}
+
 void locate_handoff_name() {
-    find_parent_environment();
-    for (std::string& entry : handoff.parent_environment) {
-        if (!match_variable_name("%t%", entry)) continue;
-        const size_t eq = entry.find('=');
-        const size_t length = entry.size() - eq - 1;
-        if (length < 4 || entry[entry.size() - 4] != '.') fatal_error(6);
-        if (entry.back() == 'T') {
-            handoff.fresh_start = false;
-            return;
-        }
-        handoff.fresh_start = true;
-        entry.replace(entry.size() - 3, 3, "BAT");
-        platform::set_environment(entry.substr(0, eq), entry.substr(eq + 1));
+    std::string* entry = handoff_entry();
+    if (!entry) fatal_error(6);
+    // The whole value is the name: a name cut short would be another file.
+    const std::string_view value = std::string_view(*entry).substr(2);
+    if (value.size() < 4 || value[value.size() - 4] != '.' || !usable_path(value)) fatal_error(6);
+    if (value.back() == 'T') {
+        handoff.fresh_start = false;
         return;
     }
-    fatal_error(6);
+    handoff.fresh_start = true;
+    entry->replace(entry->size() - 3, 3, "BAT");
+    platform::set_environment(entry->substr(0, 1), entry->substr(2));
 }
 
 }  // namespace app

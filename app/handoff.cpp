@@ -27,7 +27,10 @@ namespace app {
 namespace {
 
 constexpr std::string_view first_line = "@REM   Temporary file for Corvalis :";
-constexpr size_t name_room = 140;
+
+// A byte the record may not hold: the shell would read a line end as the end of the first
+// line and run the rest, and no other control byte belongs in a line of text.
+bool control_byte(uint8_t b) { return b < 0x20 || b == 0x7F; }
 
 // The answer of this run whose token begins `text`, when its value is not empty: the one
 // the substitution would use.
@@ -343,7 +346,8 @@ void read_resume_record(std::FILE* in) {
     }
     if (ch == EOF) return;
     for (;;) {
-        if ((ch = std::getc(in)) == EOF) return;
+        // The record ends before a control byte (a line end among them).
+        if ((ch = std::getc(in)) == EOF || control_byte(uint8_t(ch))) return;
         l.current_item = interaction::find_line(uint8_t(ch - 64));
         if (!l.current_item || !l.current_item->commands) return;
         w.levels[w.level].item = l.current_item;
@@ -367,7 +371,7 @@ void read_resume_record(std::FILE* in) {
 
 void resume_from_handoff_file() {
     std::string name;
-    if (!get_parent_variable("%t%", name, name_room) || name.empty()) return;
+    if (!get_handoff_name(name)) return;
     {
         const InputFile in(std::fopen(name.c_str(), "rb"));
         if (!in) return;
@@ -384,7 +388,11 @@ HandoffFile compose_handoff_file() {
     if (w.level != screen::no_window) {
         for (int n = 0; n <= w.level; ++n) {
             const screen::WindowLevel& e = w.levels[size_t(n)];
-            out += char(uint8_t((e.item ? e.item->number : 0) + 64));
+            // Line 202 would be a line feed: the record ends at the first level it cannot
+            // hold, and the next start reopens the menus up to that one.
+            const uint8_t line = uint8_t((e.item ? e.item->number : 0) + 64);
+            if (control_byte(line)) break;
+            out += char(line);
             out += char(uint8_t(e.choice_code + 64));
         }
     }
@@ -419,8 +427,9 @@ HandoffFile compose_handoff_file() {
 void write_handoff_file() {
     reset_screen();
     std::string name;
-    get_parent_variable("%t%", name, name_room);
+    get_handoff_name(name);
     const HandoffFile file = compose_handoff_file();
+    // A file that cannot be written whole is removed by the writer: nothing runs.
     if (name.empty() || !platform::write_private_file(name, file.bytes)) fatal_error(1);
     end_program(file.exit_code);
 }

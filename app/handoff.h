@@ -23,10 +23,15 @@ void reset_handoff();
 // the next '%', letters in either case.
 bool match_variable_name(std::string_view name, std::string_view entry);
 // Copies the value of the variable named by `name` (which begins with '%') into `out`, at
-// most `room` characters. False when there is no such variable.
+// most `room` characters. False when there is no such variable. The first entry whose name
+// matches is taken; for t, the one named exactly t comes before a T.
 bool get_parent_variable(std::string_view name, std::string& out, size_t room);
+// The whole value of `t` (the variable named exactly t, or T where there is none); false
+// when there is none or it is empty.
+bool get_handoff_name(std::string& out);
 // Finds `t`, checks it, gives its file name the extension BAT on a first start; sets
-// fresh_start. Fatal error 6 for a missing or malformed `t`.
+// fresh_start. Fatal error 6 for a missing or malformed `t`, or one that names no usable
+// path.
 void locate_handoff_name();
 
 // The first display: background, first menu, resume, deletion of the hand-off file.

@@ -78,16 +78,20 @@ bool write_private_file(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
+    bool whole = true;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return false;
+            whole = false;  // a full file system, a quota
+            break;
         }
         done += size_t(n);
     }
-    return ::close(fd) == 0;
+    if (::close(fd) != 0) whole = false;
+    // A file cut short must not stay behind to be run as if it were whole.
+    if (!whole) ::unlink(path.c_str());
+    return whole;
 }
 
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -20,8 +20,6 @@
 namespace script {
 namespace {
 
-// Longest include name: 79 characters leave room for ".mnu" and the terminator.
-constexpr size_t include_name_room = 79;
 // Files open at once, the main script included. Each level holds a file and its buffer.
 constexpr int most_include_depth = 16;
 
@@ -264,20 +262,37 @@ void run_directive(std::string_view line, ScriptFile& file) {
     app::fatal_error(2);
 }
 
+namespace {
+
+// A relative name is found from the directory of the file that includes it, so that the
+// current directory (which an option's cd changes) never decides what a start reads.
+std::string beside_including_file(const std::string& name) {
+    if (name.front() == '/') return name;
+    const std::string& including = loader.script_name;
+    const size_t slash = including.rfind('/');
+    if (slash == std::string::npos) return name;
+    return including.substr(0, slash + 1) + name;
+}
+
+}  // namespace
+
 void include_script(std::string_view directive, bool must_exist) {
     size_t pos = value_after_equals(directive);
     if (pos == directive.size()) pos = skip_word(directive);
-    std::string name = expand_text(directive.substr(pos));
+    // One character more than a name may have tells a name that was cut.
+    const std::string name = expand_text(directive.substr(pos), name_room + 1);
     if (name.empty()) app::fatal_error(3);
-    // Refused at the include line: a name too long for the name buffer, or nesting deeper
-    // than the limit.
-    if (name.size() > include_name_room) app::fatal_error(1);
+    const std::string path_name = beside_including_file(name);
+    // Refused at the include line: a name no file can have, or nesting deeper than the
+    // limit.
+    if (path_name.size() > name_room) app::fatal_error(1);
     if (loader.include_depth + 1 >= most_include_depth) app::fatal_error(1);
 
     ScriptFile file;
-    std::string opened = name;
+    std::string opened = path_name;
     if (!open_script_file(file, opened)) {
         if (!must_exist) return;
+        // The report names the file as the script wrote it.
         loader.script_name = name;
         loader.line_number = 0;
         app::fatal_error(1);

@@ -62,10 +62,9 @@ bool find_answer(std::string_view source, std::string& out, size_t room) {
     return false;
 }
 
-std::string expand_text(std::string_view source) {
-    constexpr size_t most = text_room - 1;
+std::string expand_text(std::string_view source, size_t most) {
     std::string out;
-    out.reserve(most);
+    out.reserve(std::min(most, text_room - 1));
     std::string value;
     size_t i = 0;
     while (i < source.size() && out.size() < most) {

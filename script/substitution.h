@@ -29,8 +29,9 @@ struct AnswerTable {
 };
 extern AnswerTable answers;
 
-// Substitutes `source` into at most 139 characters.
-std::string expand_text(std::string_view source);
+// Substitutes `source` into at most `most` characters (139 unless a caller needs a file
+// name's room).
+std::string expand_text(std::string_view source, size_t most = text_room - 1);
 // At a '%' of `source`: the value of the first answer whose token is a prefix there (letters
 // in either case) and whose value is not empty, cut to `room`.
 bool find_answer(std::string_view source, std::string& out, size_t room);

@@ -45,6 +45,7 @@ ScriptSandbox::~ScriptSandbox() {
 }
 
 std::string ScriptSandbox::write(const std::string& name, std::string_view bytes) {
+    std::filesystem::create_directories((dir_ / name).parent_path());
     std::ofstream out(dir_ / name, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return name;

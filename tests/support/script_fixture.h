@@ -32,7 +32,8 @@ public:
     ScriptSandbox(const ScriptSandbox&) = delete;
     ScriptSandbox& operator=(const ScriptSandbox&) = delete;
 
-    // Writes a file in the directory; gives its path relative to the directory.
+    // Writes a file in the directory (and the folders it needs); gives its path relative to
+    // the directory.
     std::string write(const std::string& name, std::string_view bytes);
     std::string absolute(const std::string& name) const;
 

@@ -117,15 +117,22 @@ TEST_F(Corva, CtrlCInterruptsTheCommandButNotCorva) {
     EXPECT_FALSE(private_dirs_left());
 }
 
-TEST_F(Corva, BatRuleAppliesAfterEveryRun) {
-    // The commands point t at another name; the next run makes it end in BAT again.
+TEST_F(Corva, TheCommandsCannotMoveOrTakeAwayT) {
+    // An option that uses t for its own ends, or unsets it: every start still gets corva's
+    // own name, with the BAT rule applied after the first run.
     plan(1, 0, "t=\"${t%/" "*}/other.tmp\"\n");
-    plan(2, 0, "echo second >" + dir.file("second") + "\n");
+    plan(2, 0, "for t in a b; do :; done\n");
+    plan(3, 0, "unset t\n");
+    plan(4, 0, "echo fourth >" + dir.file("fourth") + "\n");
     EXPECT_EQ(corva(), 1);
     const std::string l = log();
-    EXPECT_NE(l.find("/other.tmp args="), std::string::npos) << l;
-    EXPECT_NE(l.find("/other.BAT args="), std::string::npos) << l;
-    EXPECT_EQ(dir.read("second"), "second\n");
+    EXPECT_EQ(l.find("other"), std::string::npos) << l;
+    for (const char* run : {"run 2 ", "run 3 ", "run 4 ", "run 5 "})
+        EXPECT_NE(l.find(std::string(run) + "t=D/tmp/corva."), std::string::npos) << run << "\n" << l;
+    EXPECT_NE(l.find("/corva.BAT args=D/work/menu.mnu pwd=D/work foo=unset mode=700\nrun 5 "),
+              std::string::npos) << l;
+    EXPECT_EQ(dir.read("fourth"), "fourth\n");
+    EXPECT_FALSE(private_dirs_left());
 }
 
 TEST_F(Corva, BrokenCommandsDoNotEndCorva) {

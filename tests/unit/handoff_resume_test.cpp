@@ -90,6 +90,7 @@ TEST_F(Resume, UnreadablePartsStopQuietly) {
         {"CJCJ", 1, "View"},     // the last line opens nothing: it stays highlighted
         {"CJDJ", 1, "Edit"},     // beyond the line count of the sub-menu: its first option
         {"CJ\nBJ", 1, "Edit"},   // the record ends at the line end
+        {"CJ\x01J", 1, "Edit"},  // and at any other control byte
     };
     for (const StopCase& c : cases) {
         SetUp();

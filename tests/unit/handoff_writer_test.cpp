@@ -2,6 +2,8 @@
 // first ordinary command on, answers filled in, conditions evaluated and not written.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +149,80 @@ TEST_F(Writer, NeverWritesThroughASymbolicLink) {
     choose(1, 10, {"echo hi"});
     EXPECT_THROW(app::write_handoff_file(), platform::ProcessEnded);
     EXPECT_EQ(dir.read("target"), "keep");
+}
+
+struct RecordCase {
+    int line;            // the highlighted line of a long first menu
+    const char* record;  // what the first line holds after the colon
+};
+
+TEST_F(Writer, TheRecordEndsBeforeAControlByte) {
+    // Line 202 + 64 wraps to a line feed, which would end the first line early and make
+    // the shell run the rest of the record; 63 gives DEL, 192-223 the bytes below a blank.
+    script::Menu* tall = make_menu("Tall");
+    for (int i = 1; i <= 230; ++i) add_option(tall, "Line " + std::to_string(i), {"%Sub"});
+    const RecordCase cases[] = {
+        {1, "AJAJ"}, {62, "~JAJ"}, {63, ""}, {64, "\x80JAJ"}, {191, "\xFFJAJ"},
+        {192, ""},   {201, ""},     {202, ""}, {223, ""},       {224, " JAJ"},
+    };
+    for (const RecordCase& c : cases) {
+        screen::reset_windows();
+        show_by_hand(tall, 2, 4);
+        auto& first = screen::windows.levels[0];
+        for (first.item = tall->first_item; first.item->number != c.line;) first.item = first.item->next;
+        first.choice_code = 10;
+        show_by_hand(sub, 20, 6);
+        screen::windows.levels[1].item = sub->first_item;
+        script::loader.current_command = sub->first_item->commands;
+        EXPECT_EQ(app::compose_handoff_file().bytes, head + c.record + "\nedit\n") << c.line;
+    }
+    // Only the level that cannot be held is left out: the menus below it are recorded.
+    screen::reset_windows();
+    show_by_hand(main, 10, 4);
+    screen::windows.levels[0].item = main->first_item->next->next;  // line 3, Utilities
+    show_by_hand(tall, 2, 4);
+    auto& second = screen::windows.levels[1];
+    for (second.item = tall->first_item; second.item->number != 202;) second.item = second.item->next;
+    script::loader.current_command = sub->first_item->commands;
+    EXPECT_EQ(app::compose_handoff_file().bytes, head + "CJ\nedit\n");
+}
+
+// Files may grow no larger than `bytes` while it lives (SIGXFSZ ignored, so that a write
+// past the limit fails with EFBIG as on a full disk).
+struct FileSizeLimit {
+    rlimit old{};
+    struct sigaction old_action {};
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &old_action);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::sigaction(SIGXFSZ, &old_action, nullptr);
+    }
+};
+
+TEST_F(Writer, AFileThatCannotBeWrittenWholeIsRemoved) {
+    TempDir dir;
+    set_t(dir.file("menu.BAT"));
+    choose(1, 10, {"echo " + std::string(100, 'a'), "echo " + std::string(100, 'b')});
+    int ended_with = -1;
+    {
+        const FileSizeLimit limit(64);
+        try {
+            app::write_handoff_file();
+        } catch (const platform::ProcessEnded& e) {
+            ended_with = e.code;
+        }
+    }
+    EXPECT_EQ(ended_with, 1);
+    EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nUnable to open file.\n\n");
+    EXPECT_FALSE(dir.exists("menu.BAT"));
 }
 
 }  // namespace

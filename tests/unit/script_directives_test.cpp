@@ -1,6 +1,8 @@
 // Directives: the settings each one sets, the block records, the errors, and included files.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 
 #include "app/messages.h"
@@ -331,11 +333,41 @@ TEST(Include, FifteenLevelsAreRead) {
     EXPECT_EQ(describe_menus(), "%Deep @255,255 p0\n");
 }
 
-TEST(Include, ANameLongerThan79IsRefusedAtTheIncludeLine) {
+TEST(Include, NamesAsLongAsALinuxPath) {
     ScriptSandbox sandbox;
-    const auto outcome = sandbox.load("%M\n#include " + std::string(80, 'n') + "\n");
-    ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(1, "main.mnu", 2));
+    // A long directory through a variable: the name is not cut at 79 (nor at 139).
+    const std::string dir = std::string(150, 'd') + "/" + std::string(150, 'e');
+    sandbox.write(dir + "/common.mnu", "Shared\n shared\n");
+    sandbox.environment({"MENUS=" + sandbox.absolute(dir)});
+    const auto read = sandbox.load("%M\n#include %MENUS%/common\n");
+    ASSERT_FALSE(read.ended) << read.report;
+    EXPECT_EQ(describe_menus(), "%M @255,255 p0\n 1 Shared\n  > shared\n");
+    // A name longer than any path is refused at the include line.
+    sandbox.environment({"MENUS=/" + std::string(PATH_MAX, 'n')});
+    const auto refused = sandbox.load("%M\n#include %MENUS%/common\n");
+    ASSERT_TRUE(refused.ended);
+    EXPECT_EQ(refused.report, report_for(1, "main.mnu", 2));
+}
+
+TEST(Include, ARelativeNameIsFoundBesideTheIncludingFile) {
+    ScriptSandbox sandbox;
+    // The current directory has files of the same names: they are not the ones read.
+    sandbox.write("common.mnu", "Wrong\n wrong\n");
+    sandbox.write("parts/common.mnu", "Wrong too\n wrong\n");
+    sandbox.write("site/common.mnu", "Shared\n#include parts/tail\n");
+    sandbox.write("site/parts/tail.mnu", " from tail\n#include_if_exist /nowhere/at/all\n");
+    sandbox.write("elsewhere/abs.mnu", "Absolute\n abs\n");
+    sandbox.write("site/main.mnu", "%Main\n#include common\n#include " +
+                                       sandbox.absolute("elsewhere/abs") + "\n");
+    const auto read = sandbox.load_file(sandbox.absolute("site/main.mnu"));
+    ASSERT_FALSE(read.ended) << read.report;
+    EXPECT_EQ(describe_menus(),
+              "%Main @255,255 p0\n 1 Shared\n  > from tail\n 2 Absolute\n  > abs\n");
+    // A missing one is reported by the name the script gave, wherever it was looked for.
+    sandbox.write("site/bad.mnu", "%Main\n#include missing\n");
+    const auto missing = sandbox.load_file(sandbox.absolute("site/bad.mnu"));
+    ASSERT_TRUE(missing.ended);
+    EXPECT_EQ(missing.report, report_for(1, "missing"));
 }
 
 TEST(Include, AFailingConditionWithoutEndifSkipsToTheEndOfThatFileOnly) {

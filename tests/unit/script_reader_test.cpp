@@ -2,6 +2,8 @@
 // build, the loading of files, the fatal errors with their file and line, and find_menu.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -320,13 +322,19 @@ TEST(LoadScript, WithoutANameStopsWithMessage1) {
     }
 }
 
-TEST(LoadScript, ANameLongerThan80StopsWithMessage1) {
+TEST(LoadScript, ANameAsLongAsALinuxPathIsRead) {
     ScriptSandbox sandbox;
-    const std::string name(81, 'n');
-    const auto outcome = sandbox.load_file(name);
-    ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(1, name));
-    EXPECT_FALSE(sandbox.load_file(std::string(80, 'n')).ended);
+    // A 77-character working directory made the absolute name pass the old limit of 80.
+    const std::string name = std::string(120, 'd') + "/" + std::string(120, 'e') + "/menu.mnu";
+    sandbox.write(name, "%Deep\nOne\n one\n");
+    const auto read = sandbox.load_file(sandbox.absolute(name));
+    ASSERT_FALSE(read.ended) << read.report;
+    EXPECT_EQ(describe_menus(), "%Deep @255,255 p0\n 1 One\n  > one\n");
+    // No file can have a name of PATH_MAX characters.
+    const std::string too_long(PATH_MAX, 'n');
+    const auto refused = sandbox.load_file(too_long);
+    ASSERT_TRUE(refused.ended);
+    EXPECT_EQ(refused.report, report_for(1, too_long));
 }
 
 TEST(LoadScript, KeySlotsWithoutCommandsAreEmptied) {

@@ -1,6 +1,8 @@
 // Start-up: the display word, the variable `t`, environment lookups and the fatal report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,37 @@ TEST_F(StartupTest, HandoffNameFoundUnderUpperCaseT) {
     EXPECT_EQ(out, "/tmp/x.BAT");
 }
 
+TEST_F(StartupTest, TheVariableNamedExactlyTComesBeforeT) {
+    // bash keeps a T of the user's own in the environment beside corva's t, in any order.
+    for (const auto& env : std::vector<std::vector<std::string>>{
+             {"T=/home/anne/notes.txt", "t=/tmp/c/corva.tmp"},
+             {"t=/tmp/c/corva.tmp", "T=/home/anne/notes.txt"}}) {
+        environment(env);
+        app::locate_handoff_name();
+        EXPECT_TRUE(app::handoff.fresh_start);
+        std::string out;
+        ASSERT_TRUE(app::get_handoff_name(out));
+        EXPECT_EQ(out, "/tmp/c/corva.BAT");
+        ASSERT_TRUE(app::get_parent_variable("%t%", out, 140));  // %t% in a command too
+        EXPECT_EQ(out, "/tmp/c/corva.BAT");
+        ASSERT_TRUE(app::get_parent_variable("%T%", out, 140));
+        EXPECT_EQ(out, "/tmp/c/corva.BAT");
+        EXPECT_TRUE(std::find(app::handoff.parent_environment.begin(),
+                              app::handoff.parent_environment.end(),
+                              "T=/home/anne/notes.txt") != app::handoff.parent_environment.end());
+    }
+}
+
+TEST_F(StartupTest, TheWholeHandoffNameIsUsed) {
+    // A TMPDIR of 300 characters: the name is not cut at 140.
+    const std::string dir = "/" + std::string(150, 'a') + "/" + std::string(150, 'b');
+    environment({"t=" + dir + "/corva.tmp"});
+    app::locate_handoff_name();
+    std::string out;
+    ASSERT_TRUE(app::get_handoff_name(out));
+    EXPECT_EQ(out, dir + "/corva.BAT");
+}
+
 TEST_F(StartupTest, BadHandoffNameIsFatalError6) {
     const std::vector<std::vector<std::string>> cases = {
         {"TEMP=/tmp/x.tmp"},  // TEMP is not t
@@ -189,6 +222,8 @@ TEST_F(StartupTest, BadHandoffNameIsFatalError6) {
         {"t=/tmp/menu"},      // no dot
         {"t=/tmp/me.nu.x"},   // the dot is not fourth from the end
         {"t=/tmp/x.tm"},
+        {"t=/" + std::string(PATH_MAX, 'a') + "/x.tmp"},  // no usable path: too long
+        {"t=/tmp/" + std::string(NAME_MAX + 1, 'a') + "/x.tmp"},  // a part too long
     };
     for (const auto& env : cases) {
         environment(env);
