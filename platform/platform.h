@@ -1,12 +1,14 @@
-// The one seam to the outside world. Everything the program takes from the system comes
-// through here: the terminal (the cell grid presented, keys and mouse reports read), the
-// clock, drives and free space, files that must be made safely, the environment, and the
-// ending of the process. Nothing outside this folder includes curses or calls the
-// operating system directly.
+// The seam to the outside world. The program takes from the system through here: the
+// terminal (the cell grid presented, keys and mouse reports read), the clock, drives and free
+// space, files that must be made safely, the environment, and the ending of the process.
+// Three readers open their files themselves, with C stdio and nothing else: the script
+// reader, the backdrop and the resumed start's hand-off file; netware/ asks the host's
+// account databases and loads the directory library itself.
 //
 // The grid itself is the program's model (screen/ owns one); this layer only presents it.
-// Two hosts implement `Platform`: the real terminal (ncursesw on /dev/tty) and the
-// headless one of headless.h, which tests drive.
+// Two hosts implement `Platform`: the real terminal (terminal.h: terminfo's description of
+// the terminal on /dev/tty, every byte written by the host itself) and the headless one of
+// headless.h, which tests drive.
 #pragma once
 
 #include <cstdint>
@@ -137,7 +139,7 @@ struct ProcessEnded {
     int code;
 };
 
-// The real terminal host (ncursesw on /dev/tty).
+// The real terminal host on /dev/tty.
 Platform& real_host();
 
 // Process set-up done before the terminal opens.

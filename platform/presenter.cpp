@@ -54,24 +54,6 @@ CellLook cell_look(uint8_t attr, ColorLevel level) {
     return look;
 }
 
-int pair_of(const CellLook& look, ColorLevel level) {
-    switch (level) {
-        case ColorLevel::sixteen: return look.bg * 16 + look.fg;
-        case ColorLevel::eight: return look.bg * 8 + look.fg;
-        case ColorLevel::mono: return 0;
-    }
-    return 0;
-}
-
-int pairs_needed(ColorLevel level) {
-    switch (level) {
-        case ColorLevel::sixteen: return 8 * 16;
-        case ColorLevel::eight: return 8 * 8;
-        case ColorLevel::mono: return 0;
-    }
-    return 0;
-}
-
 namespace {
 
 // Which arms of a box-drawing character reach the cell's edges.

@@ -33,23 +33,18 @@ struct CellLook {
     bool bold = false;
     bool blink = false;    // attribute bit 7
     bool reverse = false;  // mono: a light background
-    bool dim = false;      // eight colours: dark grey on black, which has no pair of its own
-    bool hidden = false;   // black on black: drawn as a blank, its pair being the default one
+    bool dim = false;      // eight colours: dark grey on black, which bold black would hide
+    bool hidden = false;   // black on black: nothing shows, so it is drawn as a blank
     bool operator==(const CellLook&) const = default;
 };
 
 // The look of a PC attribute: bits 0-3 foreground, 4-6 background, 7 blink.
 CellLook cell_look(uint8_t attr, ColorLevel level);
 
-// A colour pair number (1 up) for a look, and the number of pairs the level needs. Pair 0
-// is the terminal's default colours and cannot be set, so black on black never needs one.
-int pair_of(const CellLook& look, ColorLevel level);
-int pairs_needed(ColorLevel level);
-
 // The stand-in for a code page 437 character in a locale that is not UTF-8: either a
-// plain ASCII character, or a letter of the terminal's line-drawing set (the VT100
-// alternate character set letters that curses' ACS table is indexed by: 'q' a horizontal
-// line, 'l' the upper left corner …). Characters without either are '?'.
+// plain ASCII character, or a letter of the VT100 line-drawing set, which terminfo's `acsc`
+// maps to the terminal's own ('q' a horizontal line, 'l' the upper left corner …).
+// Characters without either are '?'.
 struct NarrowGlyph {
     char ch = '?';
     bool line_drawing = false;

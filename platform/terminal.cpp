@@ -1,13 +1,13 @@
-// The real terminal host. ncursesw sets the terminal up and restores it, and its terminfo
-// gives the control strings; the host composes the output itself (presenter.h) from what
-// the terminal shows and the grid, and sends only what changed. The terminal's input bytes
-// are read here, with poll(), and decoded by the key decoder. Signals that matter (hang-up,
-// termination, resize) reach the wait through a self-pipe. Coordinates are cells of the
-// program's grid, which keeps the size the terminal had at start-up.
+// The real terminal host. Terminfo describes the terminal and the host does the rest itself:
+// it sets the line modes by hand, composes every byte of output (the modes at start and end,
+// and each frame from what the terminal shows and the grid, sending only what changed) and
+// writes it through one writer on one descriptor, so the terminal sees the bytes in the order
+// they were made. The terminal's input bytes are read here, with poll(), and decoded by the
+// key decoder. Signals that matter (hang-up, termination, resize) reach the wait through a
+// self-pipe. Coordinates are cells of the program's grid, which keeps the size the terminal
+// had at start-up.
 #include "platform/terminal.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -105,22 +105,29 @@ private:
     bool events_waiting() const { return !decoder.keys.empty() || !decoder.pointers.empty(); }
     void take_size(int* rows_out, int* columns_out);
     void handle_resize();
+    void open_device();
+    void load_type();
+    void set_raw_mode();
+    void start_output();
     void prepare_glyphs();
     void write_raw(std::string_view bytes);
 
     TerminalOptions options;
-    int fd = -1;           // the terminal, written by curses
+    int fd = -1;           // the terminal, written by the one writer
     bool own_fd = false;
     int input_fd = -1;     // the terminal again, for reading without blocking
     bool own_input = false;
-    FILE* out = nullptr;
-    SCREEN* curses_screen = nullptr;
+    LoadedTerminfo* description = nullptr;
+    struct termios saved_modes {};  // the line modes to give back
+    bool modes_saved = false;
     bool open = false;     // set up and not yet restored
     bool gone = false;     // the terminal hung up: nothing more is written to it
     bool mouse_on = false;
     bool utf8 = false;
     uint8_t screen_columns = 80;
     uint8_t screen_rows = 25;
+    int terminal_rows = 25;     // the terminal's size now, which a resize changes
+    int terminal_columns = 80;
     ColorLevel level = ColorLevel::mono;
     KeyDecoder decoder;
     Clock::time_point last_byte;
@@ -136,8 +143,7 @@ private:
 TerminalHost::~TerminalHost() {
     restore_terminal();
     if (host_to_restore == this) host_to_restore = nullptr;
-    if (curses_screen) delscreen(curses_screen);
-    if (out) std::fclose(out);
+    free_terminfo(description);
     if (own_input && input_fd >= 0) ::close(input_fd);
     if (own_fd && fd >= 0) ::close(fd);
     if (handlers_installed) {
@@ -191,13 +197,30 @@ void TerminalHost::open_terminal() {
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder = KeyDecoder{};
     decoder.utf8 = utf8;
-    // Nothing typed may end or suspend the program; curses hooks none of these then.
+    // Nothing typed may end or suspend the program.
     ignore_break_signals();
     install_signal_handlers();
     host_to_restore = this;
     if (std::get_terminate() != restore_on_terminate)
         previous_terminate = std::set_terminate(restore_on_terminate);
+    open_device();
+    load_type();
+    set_raw_mode();
 
+    int r, c;
+    take_size(&r, &c);
+    if (r <= 0 || c <= 0) {
+        r = 25;
+        c = 80;
+    }
+    terminal_rows = r;
+    terminal_columns = c;
+    screen_rows = uint8_t(std::min(r, 255));
+    screen_columns = uint8_t(std::min(c, 255));
+    start_output();
+}
+
+void TerminalHost::open_device() {
     const std::string& path = options.tty_path;
     if (options.tty_fd >= 0) {
         fd = options.tty_fd;
@@ -207,7 +230,7 @@ void TerminalHost::open_terminal() {
     }
     if (fd < 0 || !::isatty(fd)) fail("Corvalis needs a terminal: " + path + " cannot be opened.");
 
-    // A second opening of the terminal can be non-blocking without touching curses' output.
+    // A second opening of the terminal reads without blocking while writes still block.
     char name[256];
     const char* input_path = options.tty_fd >= 0
                                  ? (::ttyname_r(fd, name, sizeof name) == 0 ? name : nullptr)
@@ -217,67 +240,44 @@ void TerminalHost::open_terminal() {
         own_input = input_fd >= 0;
     }
     if (input_fd < 0) input_fd = fd;  // reads are still guarded by poll()
+}
 
-    const int out_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    out = out_fd >= 0 ? ::fdopen(out_fd, "w") : nullptr;
-    if (!out) fail("Corvalis needs a terminal: " + path + " cannot be written.");
-
+void TerminalHost::load_type() {
     const char* type = options.term_type.empty() ? nullptr : options.term_type.c_str();
-    curses_screen = newterm(type, out, out);
+    free_terminfo(description);
+    description = load_terminfo(type, fd);
     // A terminal that cannot place the cursor cannot show the screen.
-    if (!curses_screen || !has_capability("cup")) {
+    if (!description || !has_capability("cup")) {
         const char* env_type = std::getenv("TERM");
-        if (curses_screen) endwin();
         fail(std::string("Corvalis cannot use the terminal type \"") +
              (type ? type : env_type ? env_type : "") + "\".");
     }
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    typeahead(-1);  // an update is never cut short by waiting input
-    scrollok(stdscr, FALSE);
-    idlok(stdscr, FALSE);
-
-    // Raw in full: flow control, stripping and CR translation off too, so that Ctrl-S,
-    // Ctrl-Q and Enter arrive as themselves.
-    struct termios tio;
-    if (::tcgetattr(fd, &tio) == 0) {
-        tio.c_iflag &= ~tcflag_t(IXON | IXOFF | ISTRIP | ICRNL | INLCR | IGNCR | BRKINT | INPCK |
-                                 PARMRK);
-        tio.c_lflag &= ~tcflag_t(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
-        tio.c_cflag = (tio.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
-        // A line feed only moves down, so that the output can use it as a move.
-        tio.c_oflag &= ~tcflag_t(ONLCR | OCRNL | ONLRET);
-        tio.c_cc[VMIN] = 1;
-        tio.c_cc[VTIME] = 0;
-        ::tcsetattr(fd, TCSANOW, &tio);
-        def_prog_mode();
-    }
-
-    const char* name_of_type = termname();
+    const char* name_of_type = type ? type : std::getenv("TERM");
     decoder.dialect = (name_of_type && std::strncmp(name_of_type, "rxvt", 4) == 0)
                           ? KeyDialect::rxvt
                           : KeyDialect::common;
+}
 
-    int r, c;
-    take_size(&r, &c);
-    if (r <= 0 || c <= 0) {
-        r = 25;
-        c = 80;
-    }
-    if (r != LINES || c != COLS) resizeterm(r, c);
-    screen_rows = uint8_t(std::min(r, 255));
-    screen_columns = uint8_t(std::min(c, 255));
+void TerminalHost::set_raw_mode() {
+    // Raw in full: no break keys, no echo, flow control, stripping and CR translation off
+    // too, so that Ctrl-C, Ctrl-S, Ctrl-Q and Enter arrive as themselves.
+    struct termios tio;
+    if (::tcgetattr(fd, &tio) != 0) return;
+    saved_modes = tio;
+    modes_saved = true;
+    tio.c_iflag &= ~tcflag_t(IXON | IXOFF | ISTRIP | ICRNL | INLCR | IGNCR | BRKINT | INPCK |
+                             PARMRK);
+    tio.c_lflag &= ~tcflag_t(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    tio.c_cflag = (tio.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+    // A line feed only moves down, so that the output can use it as a move.
+    tio.c_oflag &= ~tcflag_t(ONLCR | OCRNL | ONLRET);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &tio);
+}
 
-    level = ColorLevel::mono;
-    if (::has_colors() && start_color() == OK) {
-        if (COLORS >= 16 && COLOR_PAIRS >= pairs_needed(ColorLevel::sixteen))
-            level = ColorLevel::sixteen;
-        else if (COLORS >= 8 && COLOR_PAIRS >= pairs_needed(ColorLevel::eight))
-            level = ColorLevel::eight;
-    }
-
+void TerminalHost::start_output() {
+    level = color_level();
     output = Output{};
     output.level = level;
     // tmux (3.3) repeats only characters of one byte, whatever the terminal type inside it
@@ -289,14 +289,19 @@ void TerminalHost::open_terminal() {
     open = true;
     gone = false;
     shown_valid = false;
-    // Hiding the cursor sends curses' own set-up (the alternate screen and the modes) at
-    // once; the first present clears the terminal.
-    if (curs_set(0) != ERR) {
+    // The terminal in a known state: its line-drawing set ready, the alternate screen, the
+    // whole screen scrolling, the plain pen, no insert mode, wrapping as its description
+    // says, the cursor hidden. The first present clears the screen.
+    std::string start = capability_bytes("enacs") + capability_bytes("smcup") +
+                        capability_bytes("csr", 0, terminal_rows - 1) + capability_bytes("sgr0") +
+                        capability_bytes("rmir");
+    if (has_capability("smam") && has_capability("rmam"))
+        start += capability_bytes(has_flag("am") ? "smam" : "rmam");
+    if (has_capability("civis")) {
+        start += capability_bytes("civis");
         output.shown.cursor_visible = 0;
-    } else {
-        wnoutrefresh(stdscr);
-        doupdate();
     }
+    write_raw(start);
 }
 
 void TerminalHost::prepare_glyphs() {
@@ -319,10 +324,9 @@ void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
     // Presents come before every ending too: a hang-up or SIGTERM that came meanwhile
     // ends here, before anything is handed off.
     check_endings();
-    set_term(curses_screen);
     if (signal_flags.resized) handle_resize();
     // A terminal made smaller since start-up shows the grid clipped.
-    write_raw(frame_bytes(output, grid, cursor, LINES, COLS));
+    write_raw(frame_bytes(output, grid, cursor, terminal_rows, terminal_columns));
     if (grid.cells.size() >= size_t(grid.columns) * (size_t(grid.last_row) + 1)) {
         shown = grid;
         shown_valid = true;
@@ -333,13 +337,16 @@ void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
 void TerminalHost::handle_resize() {
     signal_flags.resized = 0;
     if (!open || gone) return;
-    set_term(curses_screen);
     int r, c;
     take_size(&r, &c);
-    if (r > 0 && c > 0 && (r != LINES || c != COLS)) resizeterm(r, c);
+    if (r > 0 && c > 0) {
+        terminal_rows = r;
+        terminal_columns = c;
+    }
     // Whatever the terminal did to its picture, it is drawn again whole.
     forget_picture(output);
-    if (shown_valid) write_raw(frame_bytes(output, shown, shown_cursor, LINES, COLS));
+    if (shown_valid)
+        write_raw(frame_bytes(output, shown, shown_cursor, terminal_rows, terminal_columns));
 }
 
 void TerminalHost::hang_up() {
@@ -489,16 +496,17 @@ void TerminalHost::restore_terminal() {
     if (!open) return;
     open = false;
     if (gone) return;
-    if (mouse_on) write_raw(kMouseOff);
+    // Mouse reports off, the terminal's own screen and keypad back, then on that screen the
+    // plain pen (the line-drawing set left too), a clear and the cursor at the top left.
+    std::string end;
+    if (mouse_on) end += kMouseOff;
     mouse_on = false;
-    set_term(curses_screen);
-    // Normal modes and the terminal's own screen back; curses leaves the cursor on the
-    // last row, and the ending wants a cleared screen with the cursor at the top left.
-    endwin();
-    // Curses did not draw, so it knows nothing of the pen or the line-drawing set we left.
-    const std::string charset = output.uses_line_drawing ? capability_bytes("rmacs") : "";
-    write_raw(capability_bytes("sgr0") + charset + capability_bytes("clear") +
-              capability_bytes("cnorm"));
+    end += capability_bytes("rmcup") + capability_bytes("rmkx") + capability_bytes("sgr0");
+    if (output.uses_line_drawing) end += capability_bytes("rmacs");
+    if (level != ColorLevel::mono) end += capability_bytes("op");
+    end += capability_bytes("clear") + capability_bytes("cnorm");
+    write_raw(end);
+    if (modes_saved) ::tcsetattr(fd, TCSADRAIN, &saved_modes);
 }
 
 LocalTime TerminalHost::local_time() {

@@ -1,6 +1,7 @@
-// The real terminal host: ncursesw draws the grid on a terminal, and the host reads the
-// terminal's bytes itself through the key decoder. `real_host()` is this host on
-// /dev/tty; tests open it on a pseudo-terminal of their own.
+// The real terminal host: terminfo describes the terminal, and the host sets its line
+// modes, composes the output (presenter.h) and writes every byte itself, through one writer
+// on one descriptor; it reads the terminal's bytes through the key decoder. `real_host()` is
+// this host on /dev/tty; tests open it on a pseudo-terminal of their own.
 #pragma once
 
 #include <memory>

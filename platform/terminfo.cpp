@@ -1,9 +1,7 @@
-// String capabilities of the current terminal, read through terminfo, and the control
-// strings of the output made from them.
+// The terminal's description through terminfo (the library alone: nothing here draws or
+// sets the terminal up), and the control strings of the output made from it.
 #include "platform/terminfo.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 #include <term.h>
 
 // The output's fields carry the capabilities' long names, which term.h takes as macros.
@@ -14,14 +12,12 @@
 #undef erase_chars
 
 namespace platform {
+
+struct LoadedTerminfo {
+    TERMINAL* term = nullptr;
+};
+
 namespace {
-
-std::string* capture = nullptr;
-
-int capture_byte(int c) {
-    if (capture) capture->push_back(char(c));
-    return c;
-}
 
 const char* string_capability(const char* name) {
     const char* value = tigetstr(name);
@@ -30,30 +26,44 @@ const char* string_capability(const char* name) {
     return value;
 }
 
-// The bytes of an expanded capability, padding resolved.
-std::string padded(const char* value) {
+// The bytes of an expanded capability without its padding: a delay "$<5>", "$<2.5*/>"
+// asks for pad characters that only terminals on slow serial lines ever needed.
+std::string unpadded(const char* value) {
     std::string out;
     if (value == nullptr) return out;
-    capture = &out;
-    tputs(value, 1, capture_byte);
-    capture = nullptr;
+    for (const char* p = value; *p != '\0';) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* q = p + 2;
+            bool digits = false;
+            while ((*q >= '0' && *q <= '9') || *q == '.') {
+                digits = digits || *q != '.';
+                ++q;
+            }
+            while (*q == '*' || *q == '/') ++q;
+            if (digits && *q == '>') {
+                p = q + 1;
+                continue;
+            }
+        }
+        out += *p++;
+    }
     return out;
 }
 
-std::string fixed(const char* name) { return padded(string_capability(name)); }
+std::string fixed(const char* name) { return unpadded(string_capability(name)); }
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
 std::function<std::string(int)> with_one(const char* name) {
     const char* value = string_capability(name);
     if (!value) return {};
-    return [cap = std::string(value)](int a) { return padded(tiparm(cap.c_str(), a)); };
+    return [cap = std::string(value)](int a) { return unpadded(tiparm(cap.c_str(), a)); };
 }
 
 std::function<std::string(int, int)> with_two(const char* name) {
     const char* value = string_capability(name);
     if (!value) return {};
-    return [cap = std::string(value)](int a, int b) { return padded(tiparm(cap.c_str(), a, b)); };
+    return [cap = std::string(value)](int a, int b) { return unpadded(tiparm(cap.c_str(), a, b)); };
 }
 
 // The old colour capabilities number the colours in the PC order: red and blue swapped.
@@ -70,12 +80,46 @@ std::function<std::string(int)> colour(const char* ansi_name, const char* old_na
 
 }  // namespace
 
+LoadedTerminfo* load_terminfo(const char* type, int fd) {
+    int status = 0;
+    // setupterm answers 0 (curses' OK) when the type is known and can drive a screen.
+    if (setupterm(type, fd, &status) != 0 || cur_term == nullptr) return nullptr;
+    return new LoadedTerminfo{cur_term};
+}
+
+void free_terminfo(LoadedTerminfo* description) {
+    if (!description) return;
+    if (description->term) del_curterm(description->term);
+    delete description;
+}
+
 bool has_capability(const char* name) { return string_capability(name) != nullptr; }
+
+bool has_flag(const char* name) { return flag(name); }
 
 std::string capability_bytes(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return padded(value);
+    return unpadded(value);
+}
+
+std::string capability_bytes(const char* name, int a) {
+    const char* value = string_capability(name);
+    return value ? unpadded(tiparm(value, a)) : std::string();
+}
+
+std::string capability_bytes(const char* name, int a, int b) {
+    const char* value = string_capability(name);
+    return value ? unpadded(tiparm(value, a, b)) : std::string();
+}
+
+ColorLevel color_level() {
+    // Colours are set by number, in the ANSI order or the old PC one.
+    const bool settable = (has_capability("setaf") && has_capability("setab")) ||
+                          (has_capability("setf") && has_capability("setb"));
+    const int colours = tigetnum("colors");
+    if (!settable || colours < 8) return ColorLevel::mono;
+    return colours >= 16 ? ColorLevel::sixteen : ColorLevel::eight;
 }
 
 TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes) {
@@ -130,23 +174,53 @@ TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes) {
         // repeats the character before it, whatever its length in bytes; others are given
         // single bytes only, the way their capability takes them.
         const std::string cap = rep;
-        const bool standard = !repeat_single_bytes && padded(tiparm(rep, 'x', 5)) == "x\x1b[4b";
+        const bool standard = !repeat_single_bytes && unpadded(tiparm(rep, 'x', 5)) == "x\x1b[4b";
         t.repeat = [cap, standard](std::string_view glyph, int n) -> std::string {
             if (n < 2 || glyph.empty()) return {};
             if (standard) return std::string(glyph) + "\x1b[" + std::to_string(n - 1) + "b";
             if (glyph.size() != 1) return {};
-            return padded(tiparm(cap.c_str(), int(uint8_t(glyph[0])), n));
+            return unpadded(tiparm(cap.c_str(), int(uint8_t(glyph[0])), n));
         };
     }
     return t;
 }
 
+namespace {
+
+// What stands for a line-drawing letter where the terminal has no line drawing for it.
+char ascii_stand_in(char letter) {
+    switch (letter) {
+        case 'q': case 'p': case 'r': return '-';
+        case 'x': return '|';
+        case 'l': case 'k': case 'm': case 'j': case 't': case 'u': case 'v': case 'w':
+        case 'n': case '`': return '+';
+        case 'o': case 's': return '_';
+        case 'a': return ':';
+        case 'f': return '\'';
+        case 'g': case 'h': case 'i': case '0': return '#';
+        case '~': return 'o';
+        case ',': case 'y': return '<';
+        case '+': case 'z': return '>';
+        case '.': return 'v';
+        case '-': return '^';
+        case '{': return '*';
+        case '|': return '!';
+        case '}': return 'f';
+        default: return '?';
+    }
+}
+
+}  // namespace
+
 Glyph line_drawing_glyph(char letter) {
-    const chtype c = NCURSES_ACS(uint8_t(letter));
-    Glyph g;
-    const char ch = char(c & A_CHARTEXT);
-    g.bytes = std::string(1, ch != 0 ? ch : '?');
-    g.line_drawing = (c & A_ALTCHARSET) != 0 && ch != 0;
+    const char* pairs = string_capability("acsc");
+    Glyph g{std::string(1, ascii_stand_in(letter)), false};
+    if (pairs && has_capability("smacs")) {
+        // Pairs of the VT100 letter and the terminal's own character for it; a later pair
+        // for the same letter wins.
+        for (const char* p = pairs; p[0] != '\0' && p[1] != '\0'; p += 2)
+            if (p[0] == letter) g = Glyph{std::string(1, p[1]), true};
+    }
     return g;
 }
 

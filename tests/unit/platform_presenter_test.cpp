@@ -7,7 +7,6 @@
 #include <vterm.h>
 
 #include <random>
-#include <set>
 #include <string>
 
 #include "platform/presenter.h"
@@ -64,24 +63,6 @@ TEST(Presenter, AttributeLooks) {
     for (const auto& c : cases)
         EXPECT_EQ(platform::cell_look(c.attr, c.level), c.expected)
             << "attr " << std::hex << int(c.attr) << " level " << int(c.level);
-}
-
-TEST(Presenter, EveryLookHasItsOwnPairWithinTheCount) {
-    for (ColorLevel level : {ColorLevel::eight, ColorLevel::sixteen}) {
-        std::set<int> pairs;
-        std::set<std::pair<int, int>> colours;
-        for (int attr = 0; attr < 256; ++attr) {
-            const CellLook look = platform::cell_look(uint8_t(attr), level);
-            const int pair = platform::pair_of(look, level);
-            EXPECT_GE(pair, 1);
-            EXPECT_LT(pair, platform::pairs_needed(level));
-            pairs.insert(pair);
-            colours.insert({look.fg, look.bg});
-        }
-        EXPECT_EQ(pairs.size(), colours.size());
-        // Every pair but the default one is used: the terminal's count is met exactly.
-        EXPECT_EQ(int(pairs.size()), platform::pairs_needed(level) - 1);
-    }
 }
 
 TEST(Presenter, NarrowGlyphs) {

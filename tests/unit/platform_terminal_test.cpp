@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -654,6 +655,54 @@ TEST_F(TerminalHostTest, RestoreLeavesAClearScreenAndTheMouseOff) {
     h.restore_terminal();
     h.present(random_grid(rng, 80, 24), {});
     EXPECT_EQ(pty.settle(), "");
+}
+
+// Set-up, frames, mouse and ending all go out through one writer: in the order they were
+// made, and the line modes come back exactly as they were.
+TEST_F(TerminalHostTest, ModesGoOutInOrderAroundTheFramesAndTheLineModesComeBack) {
+    const struct {
+        const char* type;
+        std::string start, end;  // the first and the last bytes the terminal gets
+    } cases[] = {
+        {"xterm-256color", "\x1b[?1049h", "\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
+        {"linux", "\x1b)0", "\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
+        {"vt100", "\x1b(B\x1b)0", "\x1b[H\x1b[J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        PtyTerminal pty(25, 80);
+        struct termios before;
+        ASSERT_EQ(::tcgetattr(pty.slave_fd(), &before), 0);
+        platform::TerminalOptions o;
+        o.tty_path = pty.slave_path();
+        o.term_type = c.type;
+        o.locale = "C.UTF-8";
+        o.exit_process = false;
+        host = platform::make_terminal_host(o);
+        host->open_terminal();
+        std::mt19937 rng(3);
+        host->present(random_grid(rng, 80, 24), {});
+        host->enable_mouse();
+        host->present(random_grid(rng, 80, 24), {});
+        host->restore_terminal();
+        const std::string bytes = pty.settle();
+        EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
+        ASSERT_GE(bytes.size(), c.end.size());
+        EXPECT_EQ(bytes.substr(bytes.size() - c.end.size()), c.end);
+        const size_t mouse_on = bytes.find("\x1b[?1000h"), mouse_off = bytes.find("\x1b[?1000l");
+        ASSERT_NE(mouse_on, std::string::npos);
+        ASSERT_NE(mouse_off, std::string::npos);
+        EXPECT_LT(mouse_on, mouse_off);
+        EXPECT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+        struct termios after;
+        ASSERT_EQ(::tcgetattr(pty.slave_fd(), &after), 0);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+        host.reset();
+    }
 }
 
 int ending_code(Platform& h) {
