@@ -40,13 +40,17 @@ void start_menus();
 // reopening the recorded menus; stops quietly at anything unreadable. Then deletes the file.
 void resume_from_handoff_file();
 // Writes the hand-off file from current_command on and ends the program (code 0 or 2).
-[[noreturn]] void write_handoff_file();
+// When a typed answer stands where it cannot be written safely, it shows the error box
+// "Illegal or Missing Value." instead, hands nothing off and returns with the option ended.
+void write_handoff_file();
 
 // The bytes of the hand-off file for the current option, and the exit code it ends with
-// (0, or 2 when an "#exit" line ended it). write_handoff_file writes them.
+// (0, or 2 when an "#exit" line ended it). write_handoff_file writes them. `refused`: a typed
+// answer stood where it cannot be written safely; there are no bytes.
 struct HandoffFile {
     std::string bytes;
     int exit_code = 0;
+    bool refused = false;
 };
 HandoffFile compose_handoff_file();
 

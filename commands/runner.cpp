@@ -59,7 +59,7 @@ void open_named_menu() {
 void perform(CommandClass c) {
     const std::string& text = runner.text_buffer;
     switch (c) {
-    case CMD_PLAIN: app::write_handoff_file();
+    case CMD_PLAIN: app::write_handoff_file(); return;
     case CMD_MENU: open_named_menu(); return;
     case CMD_DISPLAY: show_display(text); return;
     case CMD_SPACE: space_command(text); return;

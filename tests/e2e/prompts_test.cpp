@@ -1,6 +1,7 @@
 // Prompts through corva in a real terminal: a typed answer reaches a command exactly as
-// typed (quotes, $ and the like are data, never code); a password refuses a wrong answer
-// and lets the option run with the right one, and never shows what was typed.
+// typed (quotes, $, backquotes and the like are data, never code) and leaves nothing behind
+// in corva's shell; a password refuses a wrong answer and lets the option run with the right
+// one, and never shows what was typed.
 #include "tests/e2e/program_fixture.h"
 
 namespace e2e {
@@ -43,6 +44,40 @@ TEST_P(PromptsTest, ATypedAnswerReachesTheCommandExactlyAsTyped) {
     EXPECT_FALSE(box.exists("pwned2"));
     // And the menu comes back.
     EXPECT_TRUE(t.wait_until([&] { return highlighted(t, "Ask a name"); }));
+}
+
+TEST_P(PromptsTest, ATypedAnswerInBackquotesStaysDataAndDoesNotStayAfterwards) {
+    // Backquotes around a quoted answer ran the typed text when it was written into the line.
+    const std::string script = box.write("menu.mnu",
+                                         "#notime\n"
+                                         "%Main,2,4\n"
+                                         "Base name\n"
+                                         " #ask F,File:\n"
+                                         " v=`basename \"%F%\"`\n"
+                                         " printf '%s' \"$v\" > base.txt\n"
+                                         "Later\n"
+                                         " printf '%s' \"${corva_a1-none}\" > later.txt\n")
+                                   .string();
+    const std::string typed = "$(touch PWNED)";
+
+    Terminal& t = run_corva({script});
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Base name"); }));
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_for_text("File:"));
+    t.type(typed);
+    ASSERT_TRUE(t.wait_for_text(typed));
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_until([&] { return box.exists("base.txt"); }));
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Base name"); }));
+    EXPECT_EQ(box.read("base.txt"), typed);
+    EXPECT_FALSE(box.exists("PWNED"));
+
+    // The answer is gone from corva's shell once its commands have run.
+    t.press(Key::Down);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Later"); }));
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_until([&] { return box.exists("later.txt"); }));
+    EXPECT_EQ(box.read("later.txt"), "none");
 }
 
 TEST_P(PromptsTest, APasswordRefusesAWrongAnswerAndRunsWithTheRightOne) {

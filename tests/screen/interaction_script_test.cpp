@@ -158,7 +158,7 @@ TEST_F(Scripted, AskedAnswerIsWrittenInPlaceOfItsName) {
         host.key(13);
     }}));
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(handoff(), head + "AJ\necho hello 'it'\\''s $(x)' %OTHER%\n");
+    EXPECT_EQ(handoff(), head + "AJ\ncorva_a1='it'\\''s $(x)'\necho hello \"${corva_a1}\" %OTHER%\n");
 }
 
 TEST_F(Scripted, EscapeInAPromptWritesNothing) {
@@ -238,7 +238,7 @@ TEST_F(Scripted, NineAnswersAreAllowed) {
     for (int i = 0; i < 9; ++i) steps.push_back([&, i] { host.type(std::to_string(i)); host.key(13); });
     ASSERT_TRUE(run(steps));
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(handoff(), head + "AJ\necho '0''8'\n");
+    EXPECT_EQ(handoff(), head + "AJ\ncorva_a1='0'\ncorva_a2='8'\necho \"${corva_a1}\"\"${corva_a2}\"\n");
 }
 
 TEST_F(Scripted, TimerWithoutOptionShowsTheSaver) {

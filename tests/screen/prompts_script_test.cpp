@@ -10,6 +10,7 @@
 #include "screen/windows.h"
 #include "script/reader.h"
 #include "script/settings.h"
+#include "script/substitution.h"
 #include "support/interaction_fixture.h"
 
 namespace {
@@ -88,6 +89,46 @@ TEST_F(PromptScript, WrongPasswordStopsRightOneInOtherCaseRuns) {
     }}));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(handoff(), head + "AJ\nsecret-tool\n");
+}
+
+TEST_F(PromptScript, AnswerThatCannotStandInItsCommandStopsTheOption) {
+    // A typed text in an arithmetic expansion is evaluated there: only a whole number goes.
+    load("%Main\nCount\n #ask N,How many:\n echo $((%N% + 1))\n");
+    host.key(13);
+    EXPECT_FALSE(run({[&] {
+        host.type("a[$(touch x)]");
+        host.key(13);
+    }, [&] {
+        EXPECT_TRUE(screen_has("Illegal or Missing Value."));
+        EXPECT_TRUE(screen_has("Action aborted."));
+        host.key(13);
+    }}));
+    EXPECT_FALSE(dir.exists("menu.BAT"));
+    EXPECT_FALSE(screen_has("Illegal or Missing Value."));
+    EXPECT_EQ(script::answers.answer_count, 0);
+
+    // The option can be chosen again, and a number is handed off as it stands.
+    host.key(13);
+    ASSERT_TRUE(run({[&] {
+        EXPECT_TRUE(screen_has("How many:"));
+        host.type("-12");
+        host.key(13);
+    }}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(handoff(), head + "AJ\necho $((-12 + 1))\n");
+}
+
+TEST_F(PromptScript, LineOfAQuotedDocumentThatTypedTextWouldEndStopsTheOption) {
+    load("%Main\nNote\n #ask T,Text:\n cat >note <<'END'\n %T%\n END\n echo done\n");
+    host.key(13);
+    EXPECT_FALSE(run({[&] {
+        host.type("END");
+        host.key(13);
+    }, [&] {
+        EXPECT_TRUE(screen_has("Illegal or Missing Value."));
+        host.key(13);
+    }}));
+    EXPECT_FALSE(dir.exists("menu.BAT"));
 }
 
 TEST_F(PromptScript, SaverAfterTheTimerAndTheMenusBack) {

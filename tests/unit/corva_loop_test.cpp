@@ -170,3 +170,18 @@ TEST_F(Corva, QuotedWordsOverSeveralLinesArriveWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Corva, TypedAnswersDoNotStayOnceTheCommandsRan) {
+    // As the writer hands answers over: variables defined before the commands.
+    plan(1, 0,
+         "corva_a1='it'\\''s'\ncorva_a9='last'\n"
+         "printf '%s|%s' \"${corva_a1}\" \"${corva_a9}\" >" + dir.file("during") + "\n");
+    plan(2, 2, "printf '%s|%s' \"${corva_a1-gone}\" \"${corva_a9-gone}\" >" + dir.file("after") + "\n");
+    EXPECT_EQ(corva(), 2);
+    EXPECT_EQ(dir.read("during"), "it's|last");
+    EXPECT_EQ(dir.read("after"), "gone|gone");
+}
+
+}  // namespace
