@@ -1,10 +1,21 @@
 // The endings of the program. Every folder may call these: they never return.
 #pragma once
 
+#include <string>
+
 namespace app {
 
 // The fatal report for message `index` on standard error, after reset_screen; exit code 1.
 [[noreturn]] void fatal_error(int index);
+
+// How the fatal report is written. BANNER: the program's banner, the message, and the file
+// and line below it, as a start shows it. LINE: one line "FILE:LINE: MESSAGE" (or
+// "FILE: MESSAGE", or "corvalis: MESSAGE" when no file is being read), which editors and
+// checkers read; the form of corvalis --check.
+enum class ReportForm { BANNER, LINE };
+void set_report_form(ReportForm form);
+// The report of message `index` in that form, for the file and line being read.
+std::string fatal_report(int index, ReportForm form);
 
 // Clears the screen, puts the cursor at the top-left with its start-up shape, hides the
 // pointer, and gives the terminal back in its normal mode. Done before every ending.

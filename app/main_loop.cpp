@@ -3,10 +3,12 @@
 #include "app/main_loop.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "app/fatal.h"
 #include "app/handoff.h"
+#include "app/options.h"
 #include "commands/builtins.h"
 #include "commands/runner.h"
 #include "interaction/events.h"
@@ -128,6 +130,8 @@ void run_on_host(int argc, char** argv) {
 }
 
 void run_program(int argc, char** argv) {
+    // --help, --version and --check need no terminal and start no menu.
+    if (const std::optional<int> code = run_command_line_option(argc, argv)) std::exit(*code);
     platform::set_host(&platform::real_host());
     run_on_host(argc, argv);
 }

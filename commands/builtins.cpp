@@ -19,10 +19,6 @@
 
 namespace commands {
 
-namespace {
-constexpr size_t max_box_lines = 25;
-}
-
 void show_display(std::string_view text) {
     const size_t column_at = script::next_field(text, 0);
     const size_t row_at = script::next_field(text, column_at);
@@ -32,16 +28,8 @@ void show_display(std::string_view text) {
     const uint8_t palette =
         script::parse_palette_number(text, palette_at, script::settings.message_palette);
 
-    std::vector<std::string> lines;
     const script::CommandLine* current = script::loader.current_command;
-    for (const script::CommandLine* c = current ? current->next : nullptr;
-         c && !c->text.empty() && c->text[0] == '"'; c = c->next) {
-        if (lines.size() == max_box_lines) continue;  // passed over, not shown
-        std::string line = script::expand_text(std::string_view(c->text).substr(1));
-        const size_t quote = line.find('"');
-        if (quote != std::string::npos) line.resize(quote);
-        lines.push_back(std::move(line));
-    }
+    const std::vector<std::string> lines = screen::display_lines(current ? current->next : nullptr);
     if (!screen::open_text_box(lines, column, row, palette)) return;
     interaction::wait_dismiss();
     screen::close_windows();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "commands/prompts.h"
 #include "interaction/events.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -73,14 +74,21 @@ uint8_t top_palette() {
 
 std::optional<uint64_t> free_space(uint8_t drive) { return platform::host().free_space(drive); }
 
-void space_command(std::string_view text) {
+std::optional<uint8_t> space_drive(std::string_view text) {
     const std::string_view rest = text.substr(script::skip_word(text));
-    if (rest.size() < 3 || rest[1] != ':' || rest[2] != ' ') {
+    if (rest.size() < 3 || rest[1] != ':' || rest[2] != ' ') return std::nullopt;
+    return uint8_t(uint8_t(rest[0]) & 0x1F);
+}
+
+void space_command(std::string_view text) {
+    const std::optional<uint8_t> named = space_drive(text);
+    if (!named) {
         screen::show_error_box(app::message(17), app::message(18));
         abandon();
         return;
     }
-    const auto drive = uint8_t(uint8_t(rest[0]) & 0x1F);
+    const uint8_t drive = *named;
+    const std::string_view rest = text.substr(script::skip_word(text));
     size_t pos = 3;
     while (pos < rest.size() && rest[pos] == ' ') ++pos;
     // The amount in K of 1000 bytes; one too large to compare is kept as its digits and
@@ -125,11 +133,7 @@ void floppy_command(std::string_view text) {
     screen::close_windows();
     if (events.state == interaction::ESCAPE || events.state == interaction::JUMP) return;
 
-    const std::string_view rest = text.substr(script::skip_word(text));
-    const std::string_view name = rest.substr(0, rest.find_first_of(" ,"));
-    std::string token = "%";
-    token += name;
-    token += '%';
+    std::string token = answer_token(text);
 
     // Only A: and B: are searched, however many fd devices there are.
     const uint8_t drives = std::min<uint8_t>(platform::host().floppy_count(), 2);

@@ -208,13 +208,17 @@ void prompt_for_choice(std::string_view fields, std::string& answer) {
     answer = std::string(text.substr(script::value_after_equals(text)));
 }
 
+std::string answer_token(std::string_view text) {
+    const std::string_view rest = text.substr(script::skip_word(text));
+    std::string token = "%";
+    token += rest.substr(0, rest.find_first_of(" ,"));
+    token += '%';
+    return token;
+}
+
 void ask_command(std::string_view text) {
     const size_t name_at = script::skip_word(text);
-    const std::string_view rest = text.substr(name_at);
-    const std::string_view name = rest.substr(0, rest.find_first_of(" ,"));
-    std::string token = "%";
-    token += name;
-    token += '%';
+    std::string token = answer_token(text);
     std::string answer = token;
 
     // Whatever follows NAME up to the next ',' is ignored; without a ',' there are no fields.

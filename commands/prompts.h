@@ -6,6 +6,10 @@
 
 namespace commands {
 
+// The token '%' NAME '%' an "#ask" or "#floppy" line keeps its answer under: NAME is the word
+// after the keyword, up to a blank or a ','.
+std::string answer_token(std::string_view text);
+
 void ask_command(std::string_view text);
 void password_command(std::string_view text);
 // The input box; with echo 56 characters shown, without 36 shown as 'X'. Writes `answer`

@@ -51,24 +51,28 @@ bool compare(std::string_view operand, Moment moment) {
     return same_letters(left, right) != differ;
 }
 
-// Whether the line opens a section, for the depth of a skip.
-bool opens_section(std::string_view line) {
-    return script::match_keyword(line, "#if ") || script::match_keyword(line, "#if_member") ||
-           script::match_keyword(line, "#if_username") || script::match_keyword(line, "#if_exist");
-}
-
 // One line of a skip: true when it ends the skip.
 bool ends_skip(std::string_view line, uint8_t& depth) {
-    if (script::match_keyword(line, "#endif")) {
+    const SectionLine kind = section_line(line);
+    if (kind == SectionLine::ENDIF) {
         if (depth == 0) return true;
         --depth;
     }
-    if (depth == 0 && script::match_keyword(line, "#else")) return true;
-    if (opens_section(line)) ++depth;
+    if (depth == 0 && kind == SectionLine::ELSE) return true;
+    if (kind == SectionLine::OPENS) ++depth;
     return false;
 }
 
 }  // namespace
+
+SectionLine section_line(std::string_view line) {
+    if (script::match_keyword(line, "#endif")) return SectionLine::ENDIF;
+    if (script::match_keyword(line, "#else")) return SectionLine::ELSE;
+    if (script::match_keyword(line, "#if ") || script::match_keyword(line, "#if_member") ||
+        script::match_keyword(line, "#if_username") || script::match_keyword(line, "#if_exist"))
+        return SectionLine::OPENS;
+    return SectionLine::NONE;
+}
 
 bool evaluate_condition(Test test, std::string_view text, Moment moment) {
     std::string_view operand = text.substr(script::skip_word(text));
@@ -93,8 +97,12 @@ void skip_section(script::ScriptFile& file) {
     uint8_t depth = 0;
     script::ScriptLine line;
     // The end of this file ends the skip; an including file reads on.
-    while (script::read_script_line(file, line))
-        if (ends_skip(line.text(), depth)) return;
+    script::LoadWatcher* const watcher = script::loader.watcher;
+    while (script::read_script_line(file, line)) {
+        const std::string_view text = line.text();
+        if (watcher && !text.empty() && text[0] == '#') watcher->directive_skipped(text);
+        if (ends_skip(text, depth)) return;
+    }
 }
 
 void skip_commands() {

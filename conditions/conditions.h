@@ -17,6 +17,11 @@ enum class Moment { LOAD, RUN };
 // substituted (for example "if_member SALES" or "#if_member SALES").
 bool evaluate_condition(Test test, std::string_view text, Moment moment);
 
+// What a line is to the sections, as a skip counts them: one of the four openers ("#if ",
+// "#if_member", "#if_username", "#if_exist"), "#else", "#endif", or none of them.
+enum class SectionLine { NONE, OPENS, ELSE, ENDIF };
+SectionLine section_line(std::string_view line);
+
 // Load time: reads lines of `file` up to the matching "#else" or "#endif" (consumed) or the
 // end of the file.
 void skip_section(script::ScriptFile& file);

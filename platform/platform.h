@@ -141,6 +141,9 @@ struct ProcessEnded {
 
 // The real terminal host on /dev/tty.
 Platform& real_host();
+// The host of a run without a terminal (corvalis --check): an 80 x 25 colour screen never
+// shown, no input, reports on standard error.
+Platform& batch_host();
 
 // Process set-up done before the terminal opens.
 void discard_standard_output();  // standard output to /dev/null

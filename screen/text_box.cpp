@@ -38,25 +38,13 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
         decoded.push_back(platform::decode_text(line));
         if (int(decoded.back().size()) > longest) longest = int(decoded.back().size());
     }
-    const int height = int(lines.size()) + 1;
-    const int width = longest + 3;
-    int left = column == 255 ? (video.screen_columns - width) / 2 : column;
-    int top = row == 255 ? (video.last_row - height) / 2 : row;
-    int right = left + width;
-    int bottom = top + height;
-    if (right >= video.screen_columns) {  // may touch the last column
-        right = video.screen_columns - 1;
-        left = right - width;
-    }
-    if (bottom >= video.last_row) {  // never reaches the footer row
-        bottom = video.last_row - 1;
-        top = bottom - height;
-    }
-    if (left < 0 || top < 0 || left >= right || top >= bottom) return false;
+    const std::optional<Geometry> placed = text_box_geometry(
+        int(lines.size()), longest, column, row, video.screen_columns, video.last_row);
+    if (!placed) return false;
+    const Geometry g = *placed;
+    const int width = g.width;
 
     w.level = next_level;
-    const Geometry g{uint8_t(left), uint8_t(right), uint8_t(width),
-                     uint8_t(top),  uint8_t(bottom), uint8_t(height)};
     w.current_window = g;
     WindowLevel& entry = w.levels[w.level];
     entry.menu = nullptr;
@@ -118,6 +106,39 @@ void report_too_large() {
 
 }  // namespace
 
+std::optional<Geometry> text_box_geometry(int line_count, int longest, uint8_t column,
+                                          uint8_t row, int columns, int last_row) {
+    const int height = line_count + 1;
+    const int width = longest + 3;
+    int left = column == 255 ? (columns - width) / 2 : column;
+    int top = row == 255 ? (last_row - height) / 2 : row;
+    int right = left + width;
+    int bottom = top + height;
+    if (right >= columns) {  // may touch the last column
+        right = columns - 1;
+        left = right - width;
+    }
+    if (bottom >= last_row) {  // never reaches the footer row
+        bottom = last_row - 1;
+        top = bottom - height;
+    }
+    if (left < 0 || top < 0 || left >= right || top >= bottom) return std::nullopt;
+    return Geometry{uint8_t(left), uint8_t(right), uint8_t(width),
+                    uint8_t(top),  uint8_t(bottom), uint8_t(height)};
+}
+
+std::vector<std::string> display_lines(const script::CommandLine* first) {
+    std::vector<std::string> lines;
+    for (const auto* line = first; line && !line->text.empty() && line->text[0] == '"';
+         line = line->next) {
+        if (lines.size() == kDisplayBoxLines) continue;  // further quoted lines passed over
+        std::string text = script::expand_text(std::string_view(line->text).substr(1));
+        if (auto quote = text.find('"'); quote != std::string::npos) text.resize(quote);
+        lines.push_back(std::move(text));
+    }
+    return lines;
+}
+
 bool open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
                    uint8_t palette) {
     if (place_box(lines, column, row, palette, BoxKind::window)) return true;
@@ -136,14 +157,7 @@ void show_error_box(const std::string& first, const std::string& second) {
 
 void draw_display_boxes() {
     for (auto* box = script::records.first_display_box; box; box = box->next) {
-        std::vector<std::string> lines;
-        for (auto* line = box->lines; line && !line->text.empty() && line->text[0] == '"';
-             line = line->next) {
-            if (lines.size() == kDisplayBoxLines) continue;  // further quoted lines passed over
-            std::string text = script::expand_text(std::string_view(line->text).substr(1));
-            if (auto quote = text.find('"'); quote != std::string::npos) text.resize(quote);
-            lines.push_back(std::move(text));
-        }
+        const std::vector<std::string> lines = display_lines(box->lines);
         if (!place_box(lines, box->column, box->row, box->palette, BoxKind::background))
             report_too_large();
     }

@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "screen/windows.h"
+
 namespace screen {
+
+// Where a box of `line_count` lines, the longest `longest` characters, stands when asked for
+// at (column, row), 255 centred, on a screen of `columns` x (`last_row` + 1); nothing when it
+// does not fit. A box may touch the last column; it never reaches the footer row.
+std::optional<Geometry> text_box_geometry(int line_count, int longest, uint8_t column,
+                                          uint8_t row, int columns, int last_row);
+// The lines of a display box or a "#display" command: the run of quoted command lines from
+// `first` on (at most 25 of them shown), each substituted and cut at its closing quote.
+std::vector<std::string> display_lines(const script::CommandLine* first);
 
 // Pushes and draws a box of the lines (column/row 255 centred); false, after the error box,
 // when it does not fit. The caller waits and then closes it with close_windows.

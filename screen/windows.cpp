@@ -84,6 +84,25 @@ bool belongs_to(const script::Menu* menu, const script::MenuItem* item) {
 
 }  // namespace
 
+MenuSize menu_size(const script::Menu& menu, bool quickselect) {
+    MenuSize size{menu.title_length + 3, menu.item_count + 3};
+    for (const auto* line = menu.first_item; line; line = line->next) {
+        const int extra = (quickselect && is_option(line)) ? 6 : 3;
+        if (line->text_length + extra > size.width) size.width = line->text_length + extra;
+    }
+    return size;
+}
+
+bool menu_fits(MenuSize size, int columns, int last_row) {
+    return size.height <= last_row - 4 && size.width <= columns - 2;
+}
+
+script::MenuItem* first_option_of(const script::Menu& menu) {
+    script::MenuItem* line = menu.first_item;
+    while (line && !is_option(line)) line = line->next;
+    return line;
+}
+
 int open_menu_window(script::Menu* menu) {
     auto& w = windows;
     const auto& s = script::settings;
@@ -99,13 +118,10 @@ int open_menu_window(script::Menu* menu) {
     w.level = uint8_t(w.level + 1);  // 255, nothing open, becomes level 0
     current_menu() = menu;
 
-    int height = menu->item_count + 3;
-    int width = menu->title_length + 3;
-    for (auto* line = menu->first_item; line; line = line->next) {
-        const int extra = (s.quickselect && is_option(line)) ? 6 : 3;
-        if (line->text_length + extra > width) width = line->text_length + extra;
-    }
-    if (height > video.last_row - 4 || width > video.screen_columns - 2) {
+    const MenuSize size = menu_size(*menu, s.quickselect);
+    const int height = size.height;
+    const int width = size.width;
+    if (!menu_fits(size, video.screen_columns, video.last_row)) {
         pop_level();
         refuse(35);
         return 0;
@@ -132,8 +148,7 @@ int open_menu_window(script::Menu* menu) {
         top = bottom - height;
     }
 
-    script::MenuItem* first_option = menu->first_item;
-    while (first_option && !is_option(first_option)) first_option = first_option->next;
+    script::MenuItem* first_option = first_option_of(*menu);
     if (!first_option) {
         pop_level();
         refuse(36);

@@ -47,6 +47,19 @@ struct WindowStack {
 extern WindowStack windows;
 void reset_windows();
 
+// The size of a menu's window: its lines + 3 rows, its widest text + 3 columns (+ 6 for a
+// numbered option with quick-select on).
+struct MenuSize {
+    int width = 0;
+    int height = 0;
+};
+MenuSize menu_size(const script::Menu& menu, bool quickselect);
+// Whether a window of that size fits on a screen of `columns` x (`last_row` + 1) between the
+// header and the footer.
+bool menu_fits(MenuSize size, int columns, int last_row);
+// The menu's first line that can be chosen, or nullptr.
+script::MenuItem* first_option_of(const script::Menu& menu);
+
 // Sizes, places and saves a menu window as the new top level; 1 opened, 0 not (after its
 // error box). The caller then draws it.
 int open_menu_window(script::Menu* menu);

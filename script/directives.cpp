@@ -68,6 +68,7 @@ void timer(std::string_view d, ScriptFile&) {
     const uint8_t minutes = parse_number(d, 0, 15);
     settings.timer_countdown = settings.timer_reload = uint8_t(minutes + 1);
     records.key_table[0] = block_record({});
+    if (loader.watcher) loader.watcher->key_defined(0, *records.key_table[0]);
 }
 
 // The text after '=', which must not be empty, substituted.
@@ -89,6 +90,7 @@ void function_key(std::string_view d, ScriptFile&) {
     record->text_length = uint8_t(std::min<size_t>(platform::decoded_length(record->text), 255));
     record->number = 0;
     records.key_table[n] = record;
+    if (loader.watcher) loader.watcher->key_defined(n, *record);
 }
 
 void key(std::string_view d, ScriptFile&) {
@@ -96,6 +98,7 @@ void key(std::string_view d, ScriptFile&) {
     MenuItem* record = block_record({});
     record->number = parse_number(d, 0, 0);
     record->text_length = parse_number(d, next_field(d), 0);
+    if (loader.watcher) loader.watcher->key_defined(records.key_count, *record);
     records.key_table[records.key_count++] = record;
 }
 
@@ -136,6 +139,7 @@ void display(std::string_view d, ScriptFile&) {
     loader.current_box = box;
     loader.current_item = nullptr;
     loader.current_command = nullptr;
+    if (loader.watcher) loader.watcher->box_added(*box);
 }
 
 void header(std::string_view d, ScriptFile&) {
@@ -251,6 +255,7 @@ bool matches(const Directive& directive, std::string_view d) {
 
 void run_directive(std::string_view line, ScriptFile& file) {
     const std::string_view d = line.substr(1);
+    if (loader.watcher) loader.watcher->directive_read(line);
     for (size_t i = 0; i < std::size(directives); ++i) {
         if (i == first_setting) loader.language_mode = false;
         if (matches(directives[i], d)) {
@@ -260,6 +265,13 @@ void run_directive(std::string_view line, ScriptFile& file) {
     }
     loader.language_mode = false;
     app::fatal_error(2);
+}
+
+std::string_view directive_keyword(std::string_view line) {
+    const std::string_view d = line.substr(1);
+    for (const Directive& directive : directives)
+        if (matches(directive, d)) return directive.keyword;
+    return {};
 }
 
 namespace {
@@ -293,8 +305,7 @@ void include_script(std::string_view directive, bool must_exist) {
     if (!open_script_file(file, opened)) {
         if (!must_exist) return;
         // The report names the file as the script wrote it.
-        loader.script_name = name;
-        loader.line_number = 0;
+        loader.failed_include = name;
         app::fatal_error(1);
     }
     // A file already being read would include itself again and again.
@@ -308,7 +319,9 @@ void include_script(std::string_view directive, bool must_exist) {
     loader.script_name = opened;
     ++loader.include_depth;
     loader.open_files.push_back(path);
+    if (loader.watcher) loader.watcher->file_opened(opened);
     read_script_body(file);
+    if (loader.watcher) loader.watcher->file_ended();
     loader.open_files.pop_back();
     --loader.include_depth;
     loader.script_name = std::move(saved_name);

@@ -46,19 +46,25 @@ size_t value_after_equals(std::string_view text, size_t pos) { return after_char
 
 size_t next_field(std::string_view text, size_t pos) { return after_char(text, pos, ','); }
 
-uint8_t parse_number(std::string_view text, size_t pos, uint8_t default_value) {
+std::optional<unsigned> field_number(std::string_view text, size_t pos) {
     pos = clamp(text, pos);
     while (pos < text.size() && !is_digit(text[pos])) {
-        if (text[pos] == ',') return default_value;
+        if (text[pos] == ',') return std::nullopt;
         ++pos;
     }
-    if (pos == text.size()) return default_value;
+    if (pos == text.size()) return std::nullopt;
     unsigned value = 0;
     // Only the last three digits count, so a long run cannot overflow.
     for (; pos < text.size() && is_digit(text[pos]); ++pos)
         value = (value * 10 + unsigned(text[pos] - '0')) % 1000;
-    if (value > 255) app::fatal_error(3);
-    return uint8_t(value);
+    return value;
+}
+
+uint8_t parse_number(std::string_view text, size_t pos, uint8_t default_value) {
+    const std::optional<unsigned> value = field_number(text, pos);
+    if (!value) return default_value;
+    if (*value > 255) app::fatal_error(3);
+    return uint8_t(*value);
 }
 
 uint8_t parse_palette_number(std::string_view text, size_t pos, uint8_t default_value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace script {
@@ -17,6 +18,9 @@ size_t skip_word(std::string_view text, size_t pos = 0);
 size_t value_after_equals(std::string_view text, size_t pos = 0);
 // After the next ',' and the blanks that follow it; the end if there is no ','.
 size_t next_field(std::string_view text, size_t pos = 0);
+// The number parse_number reads at `pos`, before its range check: the value of the last three
+// digits of the first run of digits; nothing when the end or a ',' comes first.
+std::optional<unsigned> field_number(std::string_view text, size_t pos);
 // A number 0-255 from the last three digits of the first run of digits; the default when
 // the end or a ',' comes first. Above 255: fatal error 3.
 uint8_t parse_number(std::string_view text, size_t pos, uint8_t default_value);

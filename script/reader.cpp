@@ -324,6 +324,7 @@ void add_menu(std::string_view line) {
     const size_t row_field = next_field(line, v);
     menu->row = parse_number(line, row_field, settings.default_row);
     menu->palette = parse_palette_number(line, next_field(line, row_field), settings.default_palette);
+    if (loader.watcher) loader.watcher->menu_added(line, *menu);
 }
 
 void add_item(std::string_view line) {
@@ -345,6 +346,7 @@ void add_item(std::string_view line) {
     loader.current_command = nullptr;
     loader.current_box = nullptr;
     item->number = ++menu->item_count;
+    if (loader.watcher) loader.watcher->item_added(*item);
 }
 
 void add_command(std::string_view line) {
@@ -365,6 +367,7 @@ void add_command(std::string_view line) {
     else
         loader.current_item->commands = command;
     loader.current_command = command;
+    if (loader.watcher) loader.watcher->command_added(*command);
 }
 
 bool open_script_file(ScriptFile& file, std::string& name) {
@@ -407,7 +410,9 @@ void load_script_file(const std::string& name, bool must_exist) {
     }
     loader.script_name = opened;
     loader.open_files.push_back(resolved_path(opened));
+    if (loader.watcher) loader.watcher->file_opened(opened);
     read_script_body(file);
+    if (loader.watcher) loader.watcher->file_ended();
     loader.open_files.pop_back();
 }
 

@@ -185,6 +185,25 @@ private:
 // Built once and never destroyed (the records live until the process ends).
 extern Records& records;
 
+// Told of what the loader reads, as it reads it: the files, every record made, and every
+// '#' line, read or skipped. Only a check of the script (corvalis --check) sets one; a start
+// has none, and each hook then costs one test of a null pointer.
+struct LoadWatcher {
+    virtual ~LoadWatcher() = default;
+    virtual void file_opened(const std::string& /*name*/) {}
+    virtual void file_ended() {}
+    virtual void menu_added(std::string_view /*line*/, const Menu& /*menu*/) {}
+    virtual void item_added(const MenuItem& /*item*/) {}
+    virtual void command_added(const CommandLine& /*command*/) {}
+    // Before the directive is carried out.
+    virtual void directive_read(std::string_view /*line*/) {}
+    // A '#' line of a section that a failed condition skips.
+    virtual void directive_skipped(std::string_view /*line*/) {}
+    // A function key, '#key' or timer record put in its slot.
+    virtual void key_defined(int /*slot*/, const MenuItem& /*record*/) {}
+    virtual void box_added(const DisplayBox& /*box*/) {}
+};
+
 struct LoaderState {
     Menu* current_menu = nullptr;
     MenuItem* current_item = nullptr;
@@ -205,6 +224,10 @@ struct LoaderState {
     // The files being read, outermost first, as resolved paths: an include of one of them
     // would never end.
     std::vector<std::string> open_files;
+    // An include that could not be opened: its name, for the report (which then names no
+    // line), while script_name and line_number still tell where the include stands.
+    std::string failed_include;
+    LoadWatcher* watcher = nullptr;
 };
 extern LoaderState loader;
 

@@ -1,0 +1,610 @@
+// corvalis --check. The script is read by the loader itself, with a watcher that notes where
+// every record and '#' line stands; nothing of the loading is done again here. What the
+// loader accepts but a start would show only later, or never, is then looked for in the
+// records it built, with the same operations a start uses (classification, substitution,
+// the sizes of windows and boxes).
+#include "app/check.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/fatal.h"
+#include "app/handoff.h"
+#include "app/messages.h"
+#include "commands/disk.h"
+#include "commands/prompts.h"
+#include "commands/runner.h"
+#include "conditions/conditions.h"
+#include "netware/netware.h"
+#include "platform/platform.h"
+#include "platform/text.h"
+#include "screen/text_box.h"
+#include "screen/video.h"
+#include "screen/windows.h"
+#include "script/directives.h"
+#include "script/fields.h"
+#include "script/reader.h"
+#include "script/records.h"
+#include "script/settings.h"
+#include "script/substitution.h"
+
+namespace app {
+namespace {
+
+// The screen every size is judged against: what any terminal offers.
+constexpr int standard_columns = 80;
+constexpr int standard_last_row = 24;
+
+struct Position {
+    uint32_t file = 0;   // index into Checker::files
+    uint32_t line = 0;   // 0: the file as a whole
+    uint64_t order = 0;  // when the loader met it, for the order of the warnings
+};
+
+struct Warning {
+    Position where;
+    std::string text;
+};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return out;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool is_quoted(const script::CommandLine* line) {
+    return line && !line->text.empty() && line->text[0] == '"';
+}
+
+// The first word of a directive line, for naming it ("#if_member").
+std::string_view first_word(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+// Whether a field holds more than one run of digits: "1 15 1 14" where commas were meant.
+bool several_numbers(std::string_view text, size_t pos) {
+    const std::string_view field = text.substr(std::min(pos, text.size()));
+    const std::string_view value = field.substr(0, field.find(','));
+    int runs = 0;
+    bool in_run = false;
+    for (char c : value) {
+        const bool digit = c >= '0' && c <= '9';
+        if (digit && !in_run) ++runs;
+        in_run = digit;
+    }
+    return runs > 1;
+}
+
+// What the keys pressed before any '#key' is looked at are called; empty when a '#key' of
+// this code can be given.
+std::string_view key_taken_first(uint8_t ch, uint8_t scan) {
+    if (ch != 0) {
+        switch (ch) {
+            case 8:
+            case 127: return "Backspace";
+            case 13: return "Enter";
+            case 27: return "Esc";
+            default: return {};
+        }
+    }
+    if (scan >= 0x3B && scan <= 0x44) return "a function key F1-F10 (#f1 to #f10 define them)";
+    switch (scan) {
+        case 0x47: return "Home";
+        case 0x48: return "Up";
+        case 0x49: return "PgUp";
+        case 0x4B: return "Left";
+        case 0x4F: return "End";
+        case 0x50: return "Down";
+        case 0x51: return "PgDn";
+        case 0x53: return "Del";
+        default: return {};
+    }
+}
+
+class Checker : public script::LoadWatcher {
+public:
+    std::vector<std::string> files;
+    std::vector<Warning> warnings;
+
+    // The loader's hooks.
+    void file_opened(const std::string& name) override {
+        files.push_back(name);
+        reading.push_back(uint32_t(files.size() - 1));
+        sections.emplace_back();
+    }
+    void file_ended() override {
+        for (const Section& s : sections.back()) {
+            if (s.stray_else) continue;  // told at the #else already
+            warn(s.where, s.keyword + " without #endif: the section runs to the end of the file");
+        }
+        sections.pop_back();
+        reading.pop_back();
+    }
+    void menu_added(std::string_view line, const script::Menu& menu) override {
+        const Position p = here();
+        made.emplace_back(&menu, p);
+        const size_t column_at = script::next_field(line, 1);
+        const size_t row_at = script::next_field(line, column_at);
+        palette_field(p, line, script::next_field(line, row_at), "the default palette is used");
+    }
+    void item_added(const script::MenuItem& item) override { made.emplace_back(&item, here()); }
+    void command_added(const script::CommandLine& command) override {
+        made.emplace_back(&command, here());
+    }
+    void directive_read(std::string_view line) override {
+        section_line(line);
+        settings_directive(line);
+    }
+    void directive_skipped(std::string_view line) override { section_line(line); }
+    void key_defined(int slot, const script::MenuItem& record) override {
+        const Position p = here();
+        made.emplace_back(&record, p);
+        if (slot == 0) return;
+        if (slot <= 10) {
+            if (function_keys[size_t(slot)].order != 0)
+                warn(p, "F" + std::to_string(slot) + " is defined again: this definition replaces the one at " +
+                            where(function_keys[size_t(slot)]));
+            function_keys[size_t(slot)] = p;
+            return;
+        }
+        const uint8_t ch = record.number;
+        const uint8_t scan = record.text_length;
+        const std::string name = ch != 0 ? "#key " + std::to_string(ch)
+                                         : "#key 0," + std::to_string(scan);
+        if (ch == 0 && scan == 0) {
+            warn(p, "#key names no key: it takes a character code, or 0 and a scan code "
+                    "(#key 0,45 is Alt-X); see corvalis.mnu(5)");
+        } else if (const std::string_view taken = key_taken_first(ch, scan); !taken.empty()) {
+            warn(p, name + " never runs: " + std::string(taken) + " is taken before any #key");
+        }
+        for (const KeyDefinition& earlier : keys) {
+            const bool same = ch != 0 ? earlier.ch == ch : earlier.ch == 0 && earlier.scan == scan;
+            if (same) {
+                warn(p, name + " is defined again: the definition at " + where(earlier.where) +
+                            " is the one that runs");
+                break;
+            }
+        }
+        keys.push_back(KeyDefinition{ch, scan, p});
+    }
+    void box_added(const script::DisplayBox& box) override { made.emplace_back(&box, here()); }
+
+    // After loading: the records as a start would use them.
+    void examine();
+
+    Position position_of(const void* record) {
+        if (index.empty())
+            for (const auto& [r, p] : made) index.emplace(r, p);
+        const auto found = index.find(record);
+        return found == index.end() ? Position{} : found->second;
+    }
+    std::string where(const Position& p) const {
+        std::string text = files.empty() ? std::string("corvalis") : files[p.file];
+        if (p.line != 0) text += ":" + std::to_string(p.line);
+        return text;
+    }
+    void warn(const Position& p, std::string text) { warnings.push_back(Warning{p, std::move(text)}); }
+
+private:
+    struct Section {
+        Position where;
+        std::string keyword;
+        bool stray_else = false;
+    };
+    struct KeyDefinition {
+        uint8_t ch;
+        uint8_t scan;
+        Position where;
+    };
+
+    Position here() {
+        return Position{reading.empty() ? 0 : reading.back(), script::loader.line_number, ++order};
+    }
+
+    // The nesting of load-time sections in each file, as the skip counts it.
+    void section_line(std::string_view line) {
+        if (sections.empty()) return;
+        std::vector<Section>& open = sections.back();
+        switch (conditions::section_line(line)) {
+            case conditions::SectionLine::OPENS:
+                open.push_back(Section{here(), std::string(first_word(line))});
+                break;
+            case conditions::SectionLine::ELSE:
+                if (open.empty()) {
+                    const Position p = here();
+                    warn(p, "#else without #if: the lines after it are skipped up to the next #endif");
+                    open.push_back(Section{p, "#else", true});
+                }
+                break;
+            case conditions::SectionLine::ENDIF:
+                if (open.empty()) warn(here(), "#endif without #if");
+                else open.pop_back();
+                break;
+            case conditions::SectionLine::NONE: break;
+        }
+    }
+
+    // A palette number where the line gives one: a number of 10 or more names no row.
+    void palette_field(const Position& p, std::string_view text, size_t pos, std::string_view then) {
+        const std::optional<unsigned> n = script::field_number(text, pos);
+        if (n && *n >= script::palette_rows && *n <= 255)
+            warn(p, "palette " + std::to_string(*n) + " has no row (palettes are 0 to 9): " +
+                        std::string(then));
+    }
+
+    void settings_directive(std::string_view line) {
+        const std::string_view keyword = script::directive_keyword(line);
+        const std::string_view d = line.substr(1);
+        const Position p = here();
+        if (keyword == "palette") {
+            palette_field(p, d, 0, "#palette changes palette 0");
+            size_t pos = script::value_after_equals(d);
+            for (int colour = 0; colour < 7 && pos < d.size(); ++colour) {
+                if (several_numbers(d, pos)) {
+                    warn(p, "#palette takes its seven colours separated by commas: of " +
+                                quoted(d.substr(pos, d.find(',', pos) - pos)) +
+                                " only the first number is read");
+                    break;
+                }
+                pos = script::next_field(d, pos);
+            }
+        } else if (keyword == "default " || keyword == "header " || keyword == "message " ||
+                   keyword == "error ") {
+            const size_t sub = script::skip_word(d);
+            if (script::match_keyword(d.substr(sub), "palette"))
+                palette_field(p, d, sub, "the setting keeps its value");
+        } else if (keyword == "display") {
+            const size_t column_at = script::next_field(d);
+            const size_t row_at = script::next_field(d, column_at);
+            palette_field(p, d, script::next_field(d, row_at), "the box is drawn in palette 9");
+        }
+    }
+
+    uint64_t order = 0;
+    std::vector<uint32_t> reading;                // the files being read, outermost first
+    std::vector<std::vector<Section>> sections;   // the open sections of each
+    std::vector<std::pair<const void*, Position>> made;  // every record and where it stands
+    std::unordered_map<const void*, Position> index;     // made, looked up (built when needed)
+    std::array<Position, 11> function_keys{};
+    std::vector<KeyDefinition> keys;
+};
+
+// The options and menus a start can reach, and what their commands do.
+class RecordExamination {
+public:
+    explicit RecordExamination(Checker& c) : checker(c) {}
+
+    void run() {
+        titles();
+        for (script::Menu* m = script::records.first_menu; m; m = m->next)
+            for (script::MenuItem* item = m->first_item; item; item = item->next)
+                if (item->commands) option(item->commands, m);
+        for (const script::MenuItem* record : script::records.key_table)
+            if (record && record->commands) option(record->commands, nullptr);
+        reachable_menus();
+        menu_sizes();
+        display_boxes();
+        passwords();
+    }
+
+private:
+    Checker& checker;
+    // Every menu title (lower case) and the first menu that has it: the one a label opens.
+    std::unordered_map<std::string, const script::Menu*> by_title;
+    // The menus each menu's options open; the key table's options open from anywhere.
+    std::unordered_map<const script::Menu*, std::vector<const script::Menu*>> opens;
+    std::vector<const script::Menu*> opened_from_anywhere;
+    std::unordered_set<const script::Menu*> opened_at_all;
+    std::vector<const script::CommandLine*> password_lines;
+
+    void warn(const void* record, std::string text) {
+        checker.warn(checker.position_of(record), std::move(text));
+    }
+
+    void titles() {
+        for (const script::Menu* m = script::records.first_menu; m; m = m->next) {
+            const auto [at, added] = by_title.emplace(lower(m->title), m);
+            if (!added)
+                warn(m, "menu " + quoted(m->title) + " is never opened: the menu at " +
+                            checker.where(checker.position_of(at->second)) +
+                            " has the same title, and a label opens the first");
+        }
+    }
+
+    // One option's command lines, as the runner takes them.
+    void option(const script::CommandLine* first, const script::Menu* menu) {
+        std::vector<std::string> asked;  // the tokens of #ask and #floppy so far
+        bool handed_off = false;  // past the first ordinary command: written for the shell
+        for (const script::CommandLine* c = first; c; c = c->next) {
+            const std::string_view written = c->text;
+            const std::string text = script::expand_text(written);
+            const commands::CommandClass kind = commands::classify_command(text);
+            if (kind == commands::CMD_EXIT) return;
+            if (handed_off || kind == commands::CMD_PLAIN) {
+                handed_off = true;
+                if (kind < commands::CMD_IF) references(c, written, asked);
+                continue;
+            }
+            switch (kind) {
+                case commands::CMD_MENU:
+                    // The runner stops there: the lines after it never run.
+                    menu_command(c, asked, menu);
+                    return;
+                case commands::CMD_ASK:
+                    references(c, written, asked);
+                    asked.push_back(commands::answer_token(text));
+                    ask_fields(c, text);
+                    break;
+                case commands::CMD_FLOPPY:
+                    references(c, written, asked);
+                    asked.push_back(commands::answer_token(text));
+                    if (platform::host().floppy_count() == 0)
+                        warn(c, "#floppy: this machine has no floppy drive; the option stops at " +
+                                    quoted(message(27)));
+                    break;
+                case commands::CMD_SPACE:
+                    references(c, written, asked);
+                    space(c, text);
+                    break;
+                case commands::CMD_PASSWORD:
+                    references(c, written, asked);
+                    password_lines.push_back(c);
+                    break;
+                case commands::CMD_DISPLAY:
+                    references(c, written, asked);
+                    display_command(c, text, asked);
+                    break;
+                case commands::CMD_IF:
+                case commands::CMD_IF_USERNAME:
+                case commands::CMD_IF_MEMBER:
+                case commands::CMD_IF_EXIST:
+                case commands::CMD_ELSE:
+                case commands::CMD_ENDIF:
+                    // A condition may test whether a name is set at all.
+                    break;
+                default: references(c, written, asked); break;
+            }
+            // The quoted lines after a command are its data, never run.
+            while (is_quoted(c->next)) c = c->next;
+        }
+    }
+
+    void menu_command(const script::CommandLine* c, const std::vector<std::string>& asked,
+                      const script::Menu* from) {
+        const std::string_view written = c->text;
+        // A label that begins with an answer is whatever the user answers.
+        for (const std::string& token : asked)
+            if (script::match_keyword(written, token)) return;
+        const std::string_view label = written.substr(1);
+        const auto found = by_title.find(lower(label));
+        if (found == by_title.end()) {
+            warn(c, quoted(written) + " opens no menu: no menu has the title " + quoted(label) +
+                        "; choosing it shows " + quoted(message(37)));
+            return;
+        }
+        opened_at_all.insert(found->second);
+        if (from) opens[from].push_back(found->second);
+        else opened_from_anywhere.push_back(found->second);
+    }
+
+    // Every %NAME% of a command that neither an earlier answer nor the environment gives:
+    // it stays as written.
+    void references(const script::CommandLine* c, std::string_view text,
+                    const std::vector<std::string>& asked) {
+        for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
+            const std::string_view at = text.substr(i);
+            const auto answer = std::find_if(asked.begin(), asked.end(), [&](const std::string& t) {
+                return script::match_keyword(at, t);
+            });
+            if (answer != asked.end()) {
+                i += answer->size();
+                continue;
+            }
+            const size_t close = text.find('%', i + 1);
+            if (close == std::string_view::npos) return;
+            const std::string_view name = text.substr(i + 1, close - i - 1);
+            std::string value;
+            if (!name.empty() && name.find(' ') == std::string_view::npos) {
+                if (get_parent_variable(at, value, script::text_room)) {
+                    i = close + 1;
+                    continue;
+                }
+                warn(c, "%" + std::string(name) + "% is set by no earlier #ask of this option "
+                          "and is not in the environment: it stays as written");
+            }
+            ++i;  // the closing '%' may begin a further reference
+        }
+    }
+
+    // A number the runner reads with parse_number: above 255 it ends the menu.
+    bool number_in_range(const void* record, std::string_view text, size_t pos) {
+        const std::optional<unsigned> n = script::field_number(text, pos);
+        if (!n || *n <= 255) return true;
+        warn(record, std::to_string(*n) + " is above 255: choosing the option ends the menu with " +
+                         quoted(message(3)));
+        return false;
+    }
+
+    void palette_in_range(const void* record, std::string_view text, size_t pos) {
+        if (!number_in_range(record, text, pos)) return;
+        const std::optional<unsigned> n = script::field_number(text, pos);
+        if (n && *n >= script::palette_rows)
+            warn(record, "palette " + std::to_string(*n) +
+                             " has no row (palettes are 0 to 9): the box keeps its default palette");
+    }
+
+    void ask_fields(const script::CommandLine* c, std::string_view text) {
+        const std::string_view fields = text.substr(script::next_field(text, script::skip_word(text)));
+        const size_t column_at = script::next_field(fields, 0);
+        const size_t row_at = script::next_field(fields, column_at);
+        number_in_range(c, fields, column_at);
+        number_in_range(c, fields, row_at);
+        palette_in_range(c, fields, script::next_field(fields, row_at));
+    }
+
+    void display_command(const script::CommandLine* c, std::string_view text,
+                         const std::vector<std::string>& asked) {
+        const size_t column_at = script::next_field(text, 0);
+        const size_t row_at = script::next_field(text, column_at);
+        const bool column_ok = number_in_range(c, text, column_at);
+        const bool row_ok = number_in_range(c, text, row_at);
+        palette_in_range(c, text, script::next_field(text, row_at));
+        for (const script::CommandLine* line = c->next; is_quoted(line); line = line->next)
+            references(line, line->text, asked);
+        if (column_ok && row_ok)
+            box_size(c, c->next, script::parse_number(text, column_at, 255),
+                     script::parse_number(text, row_at, 255), "the #display box");
+    }
+
+    void box_size(const void* record, const script::CommandLine* lines, uint8_t column,
+                  uint8_t row, std::string_view what) {
+        const std::vector<std::string> shown = screen::display_lines(lines);
+        int longest = 0;
+        for (const std::string& line : shown)
+            longest = std::max(longest, int(platform::decoded_length(line)));
+        if (!screen::text_box_geometry(int(shown.size()), longest, column, row, standard_columns,
+                                       standard_last_row))
+            warn(record, std::string(what) + " (" + std::to_string(shown.size()) + " lines, the longest " +
+                             std::to_string(longest) + " characters) does not fit on 80 x 25: it shows " +
+                             quoted(message(30)));
+    }
+
+    void space(const script::CommandLine* c, std::string_view text) {
+        const std::optional<uint8_t> drive = commands::space_drive(text);
+        if (!drive) {
+            warn(c, "#space needs a drive letter, a colon and a blank before the amount "
+                    "(#space C: 500): the option stops with " + quoted(message(17)));
+            return;
+        }
+        // 0 the current directory's file system, A: and B: the floppy drives, C: the root.
+        if (*drive > 3) {
+            const char letter = char(*drive + 64);
+            warn(c, "#space on drive " + std::string(1, letter) +
+                        ": always passes: no drive but A:, B: and C: is ever readable on Linux");
+        }
+    }
+
+    void reachable_menus() {
+        std::unordered_set<const script::Menu*> shown;
+        std::vector<const script::Menu*> next = opened_from_anywhere;
+        if (script::records.first_menu) next.push_back(script::records.first_menu);
+        while (!next.empty()) {
+            const script::Menu* m = next.back();
+            next.pop_back();
+            if (!shown.insert(m).second) continue;
+            if (const auto found = opens.find(m); found != opens.end())
+                next.insert(next.end(), found->second.begin(), found->second.end());
+        }
+        for (const script::Menu* m = script::records.first_menu; m; m = m->next) {
+            if (shown.count(m) || by_title[lower(m->title)] != m) continue;  // a twin is told already
+            if (opened_at_all.count(m))
+                warn(m, "menu " + quoted(m->title) + " is opened only from menus that are never shown");
+            else
+                warn(m, "nothing opens menu " + quoted(m->title) + ": no option has the command %" +
+                            std::string(m->title));
+        }
+    }
+
+    void menu_sizes() {
+        for (const script::Menu* m = script::records.first_menu; m; m = m->next) {
+            const screen::MenuSize size = screen::menu_size(*m, script::settings.quickselect);
+            if (!screen::menu_fits(size, standard_columns, standard_last_row))
+                warn(m, "menu " + quoted(m->title) + " (" + std::to_string(m->item_count) + " lines, " +
+                            std::to_string(size.width) + " columns wide) is too large for 80 x 25: "
+                            "at most 17 lines and 78 columns with the frame; it shows " +
+                            quoted(message(35)));
+            else if (m != script::records.first_menu && !screen::first_option_of(*m))
+                warn(m, "menu " + quoted(m->title) + " has no option to choose: opening it shows " +
+                            quoted(message(36)));
+        }
+    }
+
+    void display_boxes() {
+        for (const script::DisplayBox* box = script::records.first_display_box; box; box = box->next)
+            box_size(box, box->lines, box->column, box->row, "the display box");
+    }
+
+    // A password is only as good as the files that hold the script.
+    void passwords() {
+        if (password_lines.empty()) return;
+        std::unordered_set<uint32_t> told;
+        for (const script::CommandLine* line : password_lines) {
+            const Position p = checker.position_of(line);
+            if (!told.insert(p.file).second) continue;
+            struct stat st {};
+            if (::stat(checker.files[p.file].c_str(), &st) != 0) continue;
+            const unsigned mode = unsigned(st.st_mode) & 0777u;
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", mode);
+            if (mode & 0022u)
+                checker.warn(p, std::string("#password in a script that users other than its owner can "
+                                            "write (mode ") + octal + "): they can change the password");
+            if (mode & 0004u)
+                checker.warn(p, std::string("#password in a script that anyone can read (mode ") + octal +
+                                    "): the password is only a casual guard");
+        }
+        // Any file of the script can change what the options do, the password's among them.
+        for (uint32_t f = 0; f < checker.files.size(); ++f) {
+            if (told.count(f)) continue;
+            struct stat st {};
+            if (::stat(checker.files[f].c_str(), &st) != 0 || (st.st_mode & 0022u) == 0) continue;
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "%04o", unsigned(st.st_mode) & 0777u);
+            checker.warn(Position{f, 0, 0}, std::string("users other than its owner can write this "
+                                                        "file of a script with #password (mode ") +
+                                                octal + "): they can change what the options do");
+        }
+    }
+};
+
+void Checker::examine() { RecordExamination(*this).run(); }
+
+// An error found after loading: reported as fatal_error reports one, and the check ends.
+[[noreturn]] void fail(const std::string& where, const std::string& text) {
+    platform::host().write_error(where + ": " + text + "\n");
+    end_program(1);
+}
+
+}  // namespace
+
+int run_check(const CheckRequest& request) {
+    // A start's steps, less the terminal, the hand-off name and the first display.
+    platform::set_host(&platform::batch_host());
+    set_report_form(ReportForm::LINE);
+    netware::client_init();
+    netware::defer_directory_services();
+    std::atexit(netware::stop_directory_services);
+    screen::init_video(request.display_word);
+    screen::init_mouse();
+
+    Checker checker;
+    script::loader.watcher = &checker;
+    script::load_main_script(request.script.c_str());
+    script::loader.watcher = nullptr;
+
+    if (checker.files.empty()) fail(request.script, message(1));
+    const script::Menu* first = script::records.first_menu;
+    if (!first) fail(request.script, message(5) + " (no menu: a heading line begins with %)");
+    if (!screen::first_option_of(*first))
+        fail(checker.where(checker.position_of(first)), message(5) + " (" + message(36) + ")");
+
+    checker.examine();
+    std::stable_sort(checker.warnings.begin(), checker.warnings.end(),
+                     [](const Warning& a, const Warning& b) { return a.where.order < b.where.order; });
+    std::string report;
+    for (const Warning& w : checker.warnings)
+        report += checker.where(w.where) + ": warning: " + w.text + "\n";
+    platform::host().write_error(report);
+    return request.strict && !checker.warnings.empty() ? 1 : 0;
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// corvalis --check: a script loaded exactly as a start would load it for the user who runs
+// the check (includes, load-time conditions, the environment), without a terminal; then
+// examined for what a start would show only later, or never.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+struct CheckRequest {
+    std::string script;
+    std::string_view display_word;  // "mono", "color" or empty
+    bool strict = false;            // warnings fail the check too
+};
+
+// Errors as "FILE:LINE: MESSAGE" and warnings as "FILE:LINE: warning: TEXT" on standard
+// error. Exit code 0 when the script loads (1 with --strict when it drew a warning); 1 after
+// an error, which ends the check at once (fatal_error).
+int run_check(const CheckRequest& request);
+
+}  // namespace app
