@@ -1,0 +1,165 @@
+// The Debian packages as an administrator gets them: both made by cpack from this build,
+// each unpacked into a root of its own (dpkg-deb -x), its corvalis asked for its version,
+// the example started through its corva in a terminal, its manual pages rendered without
+// a warning; lintian finds nothing to warn about where it is installed.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/batch_run.h"
+#include "tests/e2e/program_fixture.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> find_program(const std::string& name) {
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/usr/local/bin"}) {
+        const fs::path p = fs::path(dir) / name;
+        if (fs::exists(p)) return p;
+    }
+    return std::nullopt;
+}
+
+// Both packages, made once for all the tests of this file.
+class Packages {
+public:
+    static Packages& get() {
+        static Packages made;
+        return made;
+    }
+    bool ok = false;
+    std::string why;  // what went wrong when not ok
+    fs::path file(const std::string& package) const { return file_in(made_in, package); }
+
+private:
+    Packages() {
+        // ctest makes them once, before these tests (the fixture test_packages_made).
+        if (fs::exists(file_in(CORVALIS_TEST_PACKAGES, "corvalis")) &&
+            fs::exists(file_in(CORVALIS_TEST_PACKAGES, "corvalis-bindery"))) {
+            made_in = CORVALIS_TEST_PACKAGES;
+            ok = true;
+            return;
+        }
+        made_in = box.root() / "packages";
+        const auto cpack = find_program("cpack");
+        if (!cpack || !find_program("dpkg-deb")) {
+            why = "cpack or dpkg-deb is missing";
+            return;
+        }
+        Launch l;
+        l.argv = {cpack->string(), "-G", "DEB", "-B", made_in.string()};
+        l.directory = CORVALIS_BINARY_DIR;
+        const BatchResult r = run_batch(l, box, Millis{300000});
+        ok = r.code() == 0 && fs::exists(file("corvalis")) && fs::exists(file("corvalis-bindery"));
+        if (!ok) why = "cpack failed:\n" + r.out + r.err;
+    }
+    static fs::path file_in(const fs::path& directory, const std::string& package) {
+        return directory / (package + "_1.78_amd64.deb");
+    }
+    Sandbox box;
+    fs::path made_in;
+};
+
+class PackageTest : public ProgramTest {
+protected:
+    std::string package() const { return GetParam() == "directory" ? "corvalis" : "corvalis-bindery"; }
+
+    void SetUp() override {
+        if (!Packages::get().ok) GTEST_FAIL() << Packages::get().why;
+        root = box.root() / "root";
+        fs::create_directories(root);
+        Launch l;
+        l.argv = {"/usr/bin/dpkg-deb", "-x", Packages::get().file(package()).string(), root.string()};
+        const BatchResult r = run_batch(l, box);
+        ASSERT_EQ(r.code(), 0) << r.err;
+    }
+
+    BatchResult run(const std::vector<std::string>& argv) {
+        Launch l;
+        l.argv = argv;
+        return run_batch(l, box);
+    }
+
+    fs::path root;
+};
+
+TEST_P(PackageTest, TheUnpackedProgramsRun) {
+    const BatchResult version = run({(root / "usr/bin/corvalis").string(), "--version"});
+    EXPECT_EQ(version.code(), 0);
+    EXPECT_EQ(version.out, GetParam() == "directory" ? "corvalis 1.78 (directory-services build)\n"
+                                                     : "corvalis 1.78 (bindery build)\n");
+
+    // The example as the package ships it, started through the package's corva.
+    const fs::path example = root / "usr/share/doc/corvalis/examples/example.mnu";
+    ASSERT_TRUE(fs::exists(example));
+    fs::copy_file(example, box.work() / "example.mnu");
+    Launch l;
+    l.argv = {"/bin/sh", (root / "usr/bin/corva").string(), "example.mnu"};
+    Terminal& t = launch(l, Size{});
+    ASSERT_TRUE(t.wait_for_text("Main Menu"));
+    ASSERT_TRUE(t.wait_for_text("Show the date"));
+    t.press(Key::Escape);
+    ASSERT_TRUE(t.wait_for_text("Exit Menu?"));
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.exit_code(), 1);
+    EXPECT_TRUE(clean_terminal(t));
+    EXPECT_TRUE(box.leftovers().empty());
+
+    // Stripped: the symbols of the build are not shipped.
+    EXPECT_LT(fs::file_size(root / "usr/bin/corvalis"), 3u * 1024 * 1024);
+}
+
+TEST_P(PackageTest, TheManualPagesRenderWithoutWarnings) {
+    const fs::path pages[] = {root / "usr/share/man/man1/corvalis.1.gz",
+                              root / "usr/share/man/man5/corvalis.mnu.5.gz",
+                              root / "usr/share/man/man1/corva.1.gz"};
+    for (const fs::path& page : pages) {
+        SCOPED_TRACE(page.string());
+        ASSERT_TRUE(fs::exists(page));
+        if (const auto mandoc = find_program("mandoc")) {
+            const BatchResult lint = run({mandoc->string(), "-T", "lint", "-W", "warning", page.string()});
+            EXPECT_EQ(lint.code(), 0) << lint.out << lint.err;
+            EXPECT_EQ(lint.out + lint.err, "");
+        }
+        if (const auto man = find_program("man")) {
+            Launch l;
+            l.argv = {man->string(), "-l", page.string()};
+            l.env_add = {{"MANWIDTH", "80"}, {"MAN_KEEP_STDERR", "1"}};
+            const BatchResult shown = run_batch(l, box);
+            EXPECT_EQ(shown.code(), 0);
+            EXPECT_EQ(shown.err, "");
+            EXPECT_NE(shown.out.find("corva"), std::string::npos);
+        }
+    }
+}
+
+TEST_P(PackageTest, TheControlFieldsAndLintian) {
+    const BatchResult fields = run({"/usr/bin/dpkg-deb", "-f", Packages::get().file(package()).string()});
+    ASSERT_EQ(fields.code(), 0);
+    const std::string other = GetParam() == "directory" ? "corvalis-bindery" : "corvalis";
+    EXPECT_NE(fields.out.find("Package: " + package() + "\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Conflicts: " + other + "\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Depends: libc6"), std::string::npos) << fields.out;
+    // libldap is loaded only when a group question needs the directory.
+    EXPECT_EQ(fields.out.find("Recommends: libldap") != std::string::npos, GetParam() == "directory")
+        << fields.out;
+    const size_t depends = fields.out.find("Depends:");
+    const std::string depends_line = fields.out.substr(depends, fields.out.find('\n', depends) - depends);
+    EXPECT_EQ(depends_line.find("ldap"), std::string::npos) << depends_line;
+
+    const auto lintian = find_program("lintian");
+    if (!lintian) GTEST_SKIP() << "lintian is not installed";
+    const BatchResult r = run({lintian->string(), "--fail-on", "error,warning", "--tag-display-limit", "0",
+                               Packages::get().file(package()).string()});
+    EXPECT_EQ(r.code(), 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("W: "), std::string::npos) << r.out;
+}
+
+E2E_FOR_BOTH_BUILDS(PackageTest);
+
+}  // namespace
+}  // namespace e2e
