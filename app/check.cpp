@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "app/fatal.h"
@@ -51,15 +53,27 @@ struct Position {
 
 struct Warning {
     Position where;
-    std::string text;
+    std::string text;  // the whole line: "FILE:LINE: warning: …"
 };
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return out;
-}
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// Titles compared as a label finds them: ASCII letters in either case.
+struct FoldedHash {
+    size_t operator()(std::string_view text) const {
+        size_t h = 14695981039346656037u;
+        for (char c : text) h = (h ^ size_t(uint8_t(lower(c)))) * 1099511628211u;
+        return h;
+    }
+};
+struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (lower(a[i]) != lower(b[i])) return false;
+        return true;
+    }
+};
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -131,14 +145,14 @@ public:
     }
     void menu_added(std::string_view line, const script::Menu& menu) override {
         const Position p = here();
-        made.emplace_back(&menu, p);
+        remember(&menu, p);
         const size_t column_at = script::next_field(line, 1);
         const size_t row_at = script::next_field(line, column_at);
         palette_field(p, line, script::next_field(line, row_at), "the default palette is used");
     }
-    void item_added(const script::MenuItem& item) override { made.emplace_back(&item, here()); }
+    // Items draw no warning of their own: their places need not be kept.
     void command_added(const script::CommandLine& command) override {
-        made.emplace_back(&command, here());
+        remember(&command, here());
     }
     void directive_read(std::string_view line) override {
         section_line(line);
@@ -147,12 +161,16 @@ public:
     void directive_skipped(std::string_view line) override { section_line(line); }
     void key_defined(int slot, const script::MenuItem& record) override {
         const Position p = here();
-        made.emplace_back(&record, p);
+        remember(&record, p);
         if (slot == 0) return;
         if (slot <= 10) {
-            if (function_keys[size_t(slot)].order != 0)
-                warn(p, "F" + std::to_string(slot) + " is defined again: this definition replaces the one at " +
-                            where(function_keys[size_t(slot)]));
+            if (function_keys[size_t(slot)].order != 0) {
+                std::string& line = warning_at(p);
+                line += 'F';
+                line += std::to_string(slot);
+                line += " is defined again: this definition replaces the one at ";
+                append_where(line, function_keys[size_t(slot)]);
+            }
             function_keys[size_t(slot)] = p;
             return;
         }
@@ -176,23 +194,59 @@ public:
         }
         keys.push_back(KeyDefinition{ch, scan, p});
     }
-    void box_added(const script::DisplayBox& box) override { made.emplace_back(&box, here()); }
+    void box_added(const script::DisplayBox& box) override { remember(&box, here()); }
 
     // After loading: the records as a start would use them.
     void examine();
 
+    // Where a record stands. Most scripts ask this a few times, for their warnings: a walk
+    // of the records then costs less than an index of them, which is made only for many.
     Position position_of(const void* record) {
-        if (index.empty())
-            for (const auto& [r, p] : made) index.emplace(r, p);
-        const auto found = index.find(record);
-        return found == index.end() ? Position{} : found->second;
+        if (index.empty() && ++lookups > 32) {
+            index.resize(made.size());
+            for (uint32_t i = 0; i < made.size(); ++i) index[i] = i;
+            std::sort(index.begin(), index.end(), [this](uint32_t a, uint32_t b) {
+                return std::less<>()(made[a].record, made[b].record);
+            });
+        }
+        const auto at = [this](size_t i) {
+            return Position{made[i].file, made[i].line, uint64_t(i) + 1};
+        };
+        if (!index.empty()) {
+            const auto found = std::lower_bound(index.begin(), index.end(), record,
+                                                [this](uint32_t i, const void* r) {
+                                                    return std::less<>()(made[i].record, r);
+                                                });
+            return found != index.end() && made[*found].record == record ? at(*found) : Position{};
+        }
+        for (size_t i = 0; i < made.size(); ++i)
+            if (made[i].record == record) return at(i);
+        return Position{};
     }
     std::string where(const Position& p) const {
-        std::string text = files.empty() ? std::string("corvalis") : files[p.file];
-        if (p.line != 0) text += ":" + std::to_string(p.line);
+        std::string text;
+        append_where(text, p);
         return text;
     }
-    void warn(const Position& p, std::string text) { warnings.push_back(Warning{p, std::move(text)}); }
+    void append_where(std::string& out, const Position& p) const {
+        out += files.empty() ? std::string_view("corvalis") : std::string_view(files[p.file]);
+        if (p.line != 0) {
+            char number[16];
+            number[0] = ':';
+            const auto end = std::to_chars(number + 1, number + sizeof number, p.line).ptr;
+            out.append(number, size_t(end - number));
+        }
+    }
+    // A new warning's line, "FILE:LINE: warning: ", for the caller to end with its text.
+    std::string& warning_at(const Position& p) {
+        std::string line;
+        line.reserve(files.empty() ? 32 : files[p.file].size() + 120);
+        append_where(line, p);
+        line += ": warning: ";
+        warnings.push_back(Warning{p, std::move(line)});
+        return warnings.back().text;
+    }
+    void warn(const Position& p, std::string_view text) { warning_at(p) += text; }
 
 private:
     struct Section {
@@ -207,7 +261,10 @@ private:
     };
 
     Position here() {
-        return Position{reading.empty() ? 0 : reading.back(), script::loader.line_number, ++order};
+        // Records are told in the order made: the next one's place in `made` orders what is
+        // told now.
+        return Position{reading.empty() ? 0 : reading.back(), script::loader.line_number,
+                        made.size() + 1};
     }
 
     // The nesting of load-time sections in each file, as the skip counts it.
@@ -242,6 +299,10 @@ private:
     }
 
     void settings_directive(std::string_view line) {
+        // Only these name a palette: "palette", "default ", "display", "header ", "message ",
+        // "error ".
+        const char first = line.size() > 1 ? char(line[1] | 0x20) : ' ';
+        if (first != 'p' && first != 'd' && first != 'h' && first != 'm' && first != 'e') return;
         const std::string_view keyword = script::directive_keyword(line);
         const std::string_view d = line.substr(1);
         const Position p = here();
@@ -269,11 +330,17 @@ private:
         }
     }
 
-    uint64_t order = 0;
     std::vector<uint32_t> reading;                // the files being read, outermost first
     std::vector<std::vector<Section>> sections;   // the open sections of each
-    std::vector<std::pair<const void*, Position>> made;  // every record and where it stands
-    std::unordered_map<const void*, Position> index;     // made, looked up (built when needed)
+    struct Made {
+        const void* record;
+        uint32_t file;
+        uint32_t line;
+    };
+    void remember(const void* record, const Position& p) { made.push_back(Made{record, p.file, p.line}); }
+    std::vector<Made> made;  // every record and where it stands, in the order made
+    std::vector<uint32_t> index;  // made's places in the order of their records, for many look-ups
+    int lookups = 0;
     std::array<Position, 11> function_keys{};
     std::vector<KeyDefinition> keys;
 };
@@ -285,11 +352,11 @@ public:
 
     void run() {
         titles();
-        for (script::Menu* m = script::records.first_menu; m; m = m->next)
-            for (script::MenuItem* item = m->first_item; item; item = item->next)
+        for (uint32_t m = 0; m < menus.size(); ++m)
+            for (const script::MenuItem* item = menus[m]->first_item; item; item = item->next)
                 if (item->commands) option(item->commands, m);
         for (const script::MenuItem* record : script::records.key_table)
-            if (record && record->commands) option(record->commands, nullptr);
+            if (record && record->commands) option(record->commands, from_anywhere);
         reachable_menus();
         menu_sizes();
         display_boxes();
@@ -298,13 +365,16 @@ public:
 
 private:
     Checker& checker;
+    // The menus in script order; a menu is known by its place there.
+    std::vector<const script::Menu*> menus;
     // Every menu title (lower case) and the first menu that has it: the one a label opens.
-    std::unordered_map<std::string, const script::Menu*> by_title;
-    // The menus each menu's options open; the key table's options open from anywhere.
-    std::unordered_map<const script::Menu*, std::vector<const script::Menu*>> opens;
-    std::vector<const script::Menu*> opened_from_anywhere;
-    std::unordered_set<const script::Menu*> opened_at_all;
+    std::unordered_map<std::string_view, uint32_t, FoldedHash, FoldedEqual> by_title;
+    // Which menu's options open which menu; the key table's options open from anywhere.
+    static constexpr uint32_t from_anywhere = UINT32_MAX;
+    std::vector<std::pair<uint32_t, uint32_t>> opens;
+    std::vector<bool> opened_at_all;
     std::vector<const script::CommandLine*> password_lines;
+    std::string value;  // an environment variable's value, looked up (kept for its room)
 
     void warn(const void* record, std::string text) {
         checker.warn(checker.position_of(record), std::move(text));
@@ -312,22 +382,39 @@ private:
 
     void titles() {
         for (const script::Menu* m = script::records.first_menu; m; m = m->next) {
-            const auto [at, added] = by_title.emplace(lower(m->title), m);
+            const auto [at, added] = by_title.emplace(std::string_view(m->title), uint32_t(menus.size()));
             if (!added)
                 warn(m, "menu " + quoted(m->title) + " is never opened: the menu at " +
-                            checker.where(checker.position_of(at->second)) +
+                            checker.where(checker.position_of(menus[at->second])) +
                             " has the same title, and a label opens the first");
+            menus.push_back(m);
         }
+        opened_at_all.assign(menus.size(), false);
     }
 
     // One option's command lines, as the runner takes them.
-    void option(const script::CommandLine* first, const script::Menu* menu) {
+    void option(const script::CommandLine* first, uint32_t menu) {
         std::vector<std::string> asked;  // the tokens of #ask and #floppy so far
         bool handed_off = false;  // past the first ordinary command: written for the shell
         for (const script::CommandLine* c = first; c; c = c->next) {
             const std::string_view written = c->text;
-            const std::string text = script::expand_text(written);
+            // Substitution changes only a text with a '%' in it, and the class only of a text
+            // that begins with it, or with '#' and has it where a keyword would stand (the
+            // longest is 12 characters).
+            const size_t percent = written.find('%');
+            std::string expanded;
+            std::string_view text = written;
+            const auto expand = [&] {
+                if (percent != std::string_view::npos && expanded.empty()) {
+                    expanded = script::expand_text(written);
+                    text = expanded;
+                }
+            };
+            if (!written.empty() && (written[0] == '%' || (written[0] == '#' && percent < 13))) expand();
             const commands::CommandClass kind = commands::classify_command(text);
+            if (kind == commands::CMD_ASK || kind == commands::CMD_FLOPPY || kind == commands::CMD_SPACE ||
+                kind == commands::CMD_DISPLAY)
+                expand();
             if (kind == commands::CMD_EXIT) return;
             if (handed_off || kind == commands::CMD_PLAIN) {
                 handed_off = true;
@@ -379,21 +466,20 @@ private:
     }
 
     void menu_command(const script::CommandLine* c, const std::vector<std::string>& asked,
-                      const script::Menu* from) {
+                      uint32_t from) {
         const std::string_view written = c->text;
         // A label that begins with an answer is whatever the user answers.
         for (const std::string& token : asked)
             if (script::match_keyword(written, token)) return;
         const std::string_view label = written.substr(1);
-        const auto found = by_title.find(lower(label));
+        const auto found = by_title.find(label);
         if (found == by_title.end()) {
             warn(c, quoted(written) + " opens no menu: no menu has the title " + quoted(label) +
                         "; choosing it shows " + quoted(message(37)));
             return;
         }
-        opened_at_all.insert(found->second);
-        if (from) opens[from].push_back(found->second);
-        else opened_from_anywhere.push_back(found->second);
+        opened_at_all[found->second] = true;
+        opens.emplace_back(from, found->second);
     }
 
     // Every %NAME% of a command that neither an earlier answer nor the environment gives:
@@ -412,7 +498,6 @@ private:
             const size_t close = text.find('%', i + 1);
             if (close == std::string_view::npos) return;
             const std::string_view name = text.substr(i + 1, close - i - 1);
-            std::string value;
             if (!name.empty() && name.find(' ') == std::string_view::npos) {
                 if (get_parent_variable(at, value, script::text_room)) {
                     i = close + 1;
@@ -494,23 +579,31 @@ private:
     }
 
     void reachable_menus() {
-        std::unordered_set<const script::Menu*> shown;
-        std::vector<const script::Menu*> next = opened_from_anywhere;
-        if (script::records.first_menu) next.push_back(script::records.first_menu);
+        // From the first menu along the options; the keys' options from anywhere.
+        std::sort(opens.begin(), opens.end());
+        std::vector<bool> shown(menus.size(), false);
+        std::vector<uint32_t> next;
+        if (!menus.empty()) next.push_back(0);
+        for (auto at = std::lower_bound(opens.begin(), opens.end(), std::pair(from_anywhere, 0u));
+             at != opens.end(); ++at)
+            next.push_back(at->second);
         while (!next.empty()) {
-            const script::Menu* m = next.back();
+            const uint32_t m = next.back();
             next.pop_back();
-            if (!shown.insert(m).second) continue;
-            if (const auto found = opens.find(m); found != opens.end())
-                next.insert(next.end(), found->second.begin(), found->second.end());
+            if (shown[m]) continue;
+            shown[m] = true;
+            for (auto at = std::lower_bound(opens.begin(), opens.end(), std::pair(m, 0u));
+                 at != opens.end() && at->first == m; ++at)
+                next.push_back(at->second);
         }
-        for (const script::Menu* m = script::records.first_menu; m; m = m->next) {
-            if (shown.count(m) || by_title[lower(m->title)] != m) continue;  // a twin is told already
-            if (opened_at_all.count(m))
-                warn(m, "menu " + quoted(m->title) + " is opened only from menus that are never shown");
+        for (uint32_t m = 0; m < menus.size(); ++m) {
+            const script::Menu* menu = menus[m];
+            if (shown[m] || by_title[std::string_view(menu->title)] != m) continue;  // a twin is told already
+            if (opened_at_all[m])
+                warn(menu, "menu " + quoted(menu->title) + " is opened only from menus that are never shown");
             else
-                warn(m, "nothing opens menu " + quoted(m->title) + ": no option has the command %" +
-                            std::string(m->title));
+                warn(menu, "nothing opens menu " + quoted(menu->title) + ": no option has the command %" +
+                               std::string(menu->title));
         }
     }
 
@@ -576,6 +669,27 @@ void Checker::examine() { RecordExamination(*this).run(); }
 
 }  // namespace
 
+std::vector<std::string> examine_script(const std::string& script) {
+    Checker checker;
+    script::loader.watcher = &checker;
+    script::load_main_script(script.c_str());
+    script::loader.watcher = nullptr;
+
+    if (checker.files.empty()) fail(script, message(1));
+    const script::Menu* first = script::records.first_menu;
+    if (!first) fail(script, message(5) + " (no menu: a heading line begins with %)");
+    if (!screen::first_option_of(*first))
+        fail(checker.where(checker.position_of(first)), message(5) + " (" + message(36) + ")");
+
+    checker.examine();
+    std::stable_sort(checker.warnings.begin(), checker.warnings.end(),
+                     [](const Warning& a, const Warning& b) { return a.where.order < b.where.order; });
+    std::vector<std::string> lines;
+    lines.reserve(checker.warnings.size());
+    for (Warning& w : checker.warnings) lines.push_back(std::move(w.text));
+    return lines;
+}
+
 int run_check(const CheckRequest& request) {
     // A start's steps, less the terminal, the hand-off name and the first display.
     platform::set_host(&platform::batch_host());
@@ -586,25 +700,11 @@ int run_check(const CheckRequest& request) {
     screen::init_video(request.display_word);
     screen::init_mouse();
 
-    Checker checker;
-    script::loader.watcher = &checker;
-    script::load_main_script(request.script.c_str());
-    script::loader.watcher = nullptr;
-
-    if (checker.files.empty()) fail(request.script, message(1));
-    const script::Menu* first = script::records.first_menu;
-    if (!first) fail(request.script, message(5) + " (no menu: a heading line begins with %)");
-    if (!screen::first_option_of(*first))
-        fail(checker.where(checker.position_of(first)), message(5) + " (" + message(36) + ")");
-
-    checker.examine();
-    std::stable_sort(checker.warnings.begin(), checker.warnings.end(),
-                     [](const Warning& a, const Warning& b) { return a.where.order < b.where.order; });
+    const std::vector<std::string> warnings = examine_script(request.script);
     std::string report;
-    for (const Warning& w : checker.warnings)
-        report += checker.where(w.where) + ": warning: " + w.text + "\n";
+    for (const std::string& line : warnings) report += line + "\n";
     platform::host().write_error(report);
-    return request.strict && !checker.warnings.empty() ? 1 : 0;
+    return request.strict && !warnings.empty() ? 1 : 0;
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -18,5 +19,10 @@ struct CheckRequest {
 // error. Exit code 0 when the script loads (1 with --strict when it drew a warning); 1 after
 // an error, which ends the check at once (fatal_error).
 int run_check(const CheckRequest& request);
+
+// The check itself, on the host and video already set up: loads the script with the
+// watcher, stops through fatal_error on an error, and gives the warnings, one line each,
+// in script order.
+std::vector<std::string> examine_script(const std::string& script);
 
 }  // namespace app

@@ -2,7 +2,9 @@
 // menus, items, commands, directives and conditional sections, read through
 // load_main_script. Reports lines per second and the peak resident memory of the process
 // (getrusage), with and without sections that ask the host's accounts; and the 1,000 menus of
-// the first-screen benchmark.
+// the first-screen benchmark. Beside each load, the same script checked as corvalis --check
+// checks it (the load with its watcher, then the examination of the records): the goal is a
+// check within twice the time of the load.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "app/check.h"
 #include "app/handoff.h"
 #include "app/messages.h"
 #include "platform/headless.h"
@@ -112,6 +115,36 @@ void load_path(benchmark::State& state, const std::string& path, int lines) {
     std::filesystem::remove(path);
 }
 
+// The same, as the check does it.
+void check_path(benchmark::State& state, const std::string& path, int lines) {
+    platform::Headless host;
+    platform::set_host(&host);
+    app::handoff.parent_environment = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
+    app::handoff.parent_environment_found = true;
+    size_t warnings = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        script::reset_script();
+        script::reset_settings();
+        app::reset_messages();
+        screen::init_video("");
+        state.ResumeTiming();
+        warnings = app::examine_script(path).size();
+        benchmark::DoNotOptimize(warnings);
+    }
+    state.counters["lines_per_second"] =
+        benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["warnings"] = double(warnings);
+    script::reset_script();
+    platform::set_host(nullptr);
+    std::filesystem::remove(path);
+}
+
+void check(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    check_path(state, make_script(lines, state.range(1) != 0), lines);
+}
+
 void load(benchmark::State& state) {
     const int lines = int(state.range(0));
     load_path(state, make_script(lines, state.range(1) != 0), lines);
@@ -123,6 +156,14 @@ void load_menus(benchmark::State& state) { load_path(state, make_menus_script(),
 
 // Lines, and whether user-name sections are asked of the host.
 BENCHMARK(load)
+    ->ArgNames({"lines", "identity"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+// The same scripts checked.
+BENCHMARK(check)
     ->ArgNames({"lines", "identity"})
     ->Args({10000, 0})
     ->Args({100000, 0})

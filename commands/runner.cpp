@@ -94,6 +94,8 @@ bool run_time_condition(CommandClass c, std::string_view text) {
 
 CommandClass classify_command(std::string_view text) {
     if (!text.empty() && text[0] == '%') return CMD_MENU;
+    // Every keyword begins with '#'.
+    if (text.empty() || text[0] != '#') return CMD_PLAIN;
     for (const auto& [keyword, c] : keywords)
         if (script::match_keyword(text, keyword)) return c;
     return CMD_PLAIN;

@@ -66,6 +66,9 @@ bool ends_skip(std::string_view line, uint8_t& depth) {
 }  // namespace
 
 SectionLine section_line(std::string_view line) {
+    // All of them begin "#e" or "#i", in either case.
+    if (line.size() < 2 || line[0] != '#' || ((line[1] | 0x20) != 'e' && (line[1] | 0x20) != 'i'))
+        return SectionLine::NONE;
     if (script::match_keyword(line, "#endif")) return SectionLine::ENDIF;
     if (script::match_keyword(line, "#else")) return SectionLine::ELSE;
     if (script::match_keyword(line, "#if ") || script::match_keyword(line, "#if_member") ||

@@ -116,14 +116,16 @@ TEST_P(PackageTest, TheManualPagesRenderWithoutWarnings) {
     const fs::path pages[] = {root / "usr/share/man/man1/corvalis.1.gz",
                               root / "usr/share/man/man5/corvalis.mnu.5.gz",
                               root / "usr/share/man/man1/corva.1.gz"};
+    // mandoc finds the pages an .Xr names in its working directory: the pages go there
+    // uncompressed, under the names they are referred to by.
+    const fs::path lint_dir = box.root() / "lint";
+    fs::create_directories(lint_dir);
     for (const fs::path& page : pages) {
         SCOPED_TRACE(page.string());
         ASSERT_TRUE(fs::exists(page));
-        if (const auto mandoc = find_program("mandoc")) {
-            const BatchResult lint = run({mandoc->string(), "-T", "lint", "-W", "warning", page.string()});
-            EXPECT_EQ(lint.code(), 0) << lint.out << lint.err;
-            EXPECT_EQ(lint.out + lint.err, "");
-        }
+        const BatchResult unpacked = run({"/bin/sh", "-c", "gzip -dc \"$0\" > \"$1\"", page.string(),
+                                          (lint_dir / page.stem()).string()});
+        ASSERT_EQ(unpacked.code(), 0) << unpacked.err;
         if (const auto man = find_program("man")) {
             Launch l;
             l.argv = {man->string(), "-l", page.string()};
@@ -134,6 +136,14 @@ TEST_P(PackageTest, TheManualPagesRenderWithoutWarnings) {
             EXPECT_NE(shown.out.find("corva"), std::string::npos);
         }
     }
+    const auto mandoc = find_program("mandoc");
+    if (!mandoc) GTEST_SKIP() << "mandoc is not installed";
+    Launch l;
+    l.argv = {mandoc->string(), "-T", "lint", "corvalis.1", "corvalis.mnu.5", "corva.1"};
+    l.directory = lint_dir;
+    const BatchResult lint = run_batch(l, box);
+    EXPECT_EQ(lint.code(), 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out + lint.err, "");
 }
 
 TEST_P(PackageTest, TheControlFieldsAndLintian) {
