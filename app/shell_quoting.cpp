@@ -373,19 +373,30 @@ void ShellQuoting::newline() {
     typed_in_line_ = false;
 }
 
+namespace {
+
+// Whether a body's line that holds typed text is read as written. Inside a command
+// substitution, bash also ends the body at a line that merely begins with the delimiter when
+// a ')' follows, and runs the rest of it; dash drops a byte above 127 that follows the
+// first characters of the delimiter. Such lines are refused.
+bool read_as_written(std::string_view line, std::string_view delimiter) {
+    line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
+    const auto differ = std::mismatch(line.begin(), line.end(), delimiter.begin(), delimiter.end());
+    const auto same = differ.second - delimiter.begin();
+    if (differ.second == delimiter.end()) return false;
+    return same == 0 || differ.first == line.end() || uint8_t(*differ.first) < 0x80;
+}
+
+}  // namespace
+
 // The shell reads a here-document's body line by line before it looks at anything in it:
-// a line equal to the delimiter ends the body and whatever was opened inside it. Typed text
-// may make no line that even begins with a delimiter: inside a command substitution, bash
-// also ends the body at such a line when a ')' follows, and runs the rest of it.
+// a line equal to the delimiter ends the body and whatever was opened inside it.
 bool ShellQuoting::end_of_body() {
-    if (typed_in_line_) {
-        std::string_view line = line_;
-        line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
+    if (typed_in_line_)
         for (const Frame& f : stack_)
             if ((f.kind == HEREDOC || f.kind == HEREDOC_RAW) &&
-                line.substr(0, f.document.delimiter.size()) == f.document.delimiter)
+                !read_as_written(line_, f.document.delimiter))
                 refused_ = true;
-    }
     for (size_t i = 0; i < stack_.size(); ++i) {
         const Frame& f = stack_[i];
         if (f.kind != HEREDOC && f.kind != HEREDOC_RAW) continue;

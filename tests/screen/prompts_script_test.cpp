@@ -131,6 +131,20 @@ TEST_F(PromptScript, LineOfAQuotedDocumentThatTypedTextWouldEndStopsTheOption) {
     EXPECT_FALSE(dir.exists("menu.BAT"));
 }
 
+TEST_F(PromptScript, TypedPasswordNeverReachesTheFile) {
+    load("%Main\nGuarded\n #password Sesame\n #ask N,Name:\n echo %N%\n echo Sesame\n");
+    host.key(13);
+    ASSERT_TRUE(run({[&] {
+        host.type("sEsAmE");
+        host.key(13);
+    }, [&] {
+        EXPECT_TRUE(screen_has("Name:"));
+        host.type("Ann");
+        host.key(13);
+    }}));
+    EXPECT_EQ(handoff(), head + "AJ\ncorva_a1='Ann'\necho \"${corva_a1}\"\necho Sesame\n");
+}
+
 TEST_F(PromptScript, SaverAfterTheTimerAndTheMenusBack) {
     load("#timer 1\n#saver message=Wake up\n%Main\nOne\n echo one\nTools\n %Sub\n"
          "#default placement=40,10\n%Sub\nAlpha\n echo alpha\nBeta\n echo beta\n");

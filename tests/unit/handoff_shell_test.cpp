@@ -30,7 +30,7 @@ enum class Refuses {
     never,
     unless_number,   // an arithmetic expansion
     in_quoted_body  // of a here-document whose delimiter is EOF: typed text that makes a
-                    // line begin with EOF, or holds the byte 1
+                    // line begin with EOF (or E, EO and a byte above 127), or holds a byte 1
 };
 
 struct ShellCase {
@@ -136,7 +136,8 @@ const ShellCase cases[] = {
 const char* const common_answers[] = {
     "$(touch CANARY)", "`touch CANARY`", "'; touch CANARY;'", "\"; touch CANARY #",
     "x;touch PWNED", "it's", "a  b", "*", "a}b", "EOF", "\\", "\\\\n", "-n", "x\ny",
-    "Gr\xc3\xbc\xc3\x9f" "e", "%d %s", "$HOME", "#x", " lead", ")", ";;", "esac", "42", "-7",
+    "Gr\xc3\xbc\xc3\x9f" "e", "E\xc3\xa9t\xc3\xa9", "EOF f)", "%d %s", "$HOME", "#x", " lead", ")",
+    ";;", "esac", "42", "-7",
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -150,14 +151,17 @@ bool whole_number(const std::string& s) {
     return s.size() > from && s.find_first_not_of("0123456789", from) == std::string::npos;
 }
 
-// Lines that begin with EOF (leading tabs aside) in a text.
+// Lines that begin with EOF (leading tabs aside) in a text, or with E or EO and a byte above
+// 127 (which dash drops there).
 int eof_lines(const std::string& text) {
     int n = 0;
     for (size_t from = 0; from <= text.size();) {
         const size_t end = std::min(text.find('\n', from), text.size());
         std::string_view line = std::string_view(text).substr(from, end - from);
         line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
-        if (line.substr(0, 3) == "EOF") ++n;
+        size_t same = 0;
+        while (same < 3 && same < line.size() && line[same] == "EOF"[same]) ++same;
+        if (same == 3 || (same > 0 && same < line.size() && uint8_t(line[same]) > 127)) ++n;
         from = end + 1;
     }
     return n;
@@ -466,6 +470,11 @@ TEST_F(TypedAnswers, WrittenAsTheyStandWhereNoReferenceWorks) {
     EXPECT_EQ(commands_for("echo $((%F% * 2))", "x"), "refused");
     EXPECT_EQ(commands_for("cat <<'E'\n%F%\nE\necho after", "E"), "refused");
     EXPECT_EQ(commands_for("cat <<'E'\n%F%\nE", "x\nE\nrm -rf ~"), "refused");
+    // bash ends the body at a line that begins with the delimiter inside $( ) and runs the
+    // rest; dash drops the byte above 127 after E there.
+    EXPECT_EQ(commands_for("v=$(cat <<'EOF'\n%F%\nEOF\n)", "EOF f)"), "refused");
+    EXPECT_EQ(commands_for("cat <<'EOF'\n%F%\nEOF", "E\xc3\xa9"), "refused");
+    EXPECT_EQ(commands_for("cat <<'EOF'\n%F%\nEOF", "\xc3\x89" "EOF"), "cat <<'EOF'\n\xc3\x89" "EOF\nEOF\n");
 }
 
 TEST_F(TypedAnswers, DefinedOnceInTheOrderFirstUsedAndOnlyWhenUsed) {

@@ -99,6 +99,19 @@ TEST_F(Writer, AnswersAreFilledInAndOtherNamesLeftAsWritten) {
               head + "AJ\ncopy a.txt %DEST% %FILE% 100%\necho a.txt\n");
 }
 
+TEST_F(Writer, TypedAnswersAreDefinedRightAfterTheFirstLineOnlyWhenAWrittenLineUsesThem) {
+    TempDir dir;
+    choose(1, 10,
+           {"cd /srv", "#if_exist " + dir.file("missing"), "echo %B%", "#endif", "echo %A%",
+            "echo %a%", "#exit", "echo %C%"});
+    put_answer("%A%", "it's", true);
+    put_answer("%B%", "skipped", true);
+    put_answer("%C%", "after exit", true);
+    const app::HandoffFile f = app::compose_handoff_file();
+    EXPECT_EQ(f.bytes, head + "AJ\ncorva_a1='it'\\''s'\ncd /srv\necho \"${corva_a1}\"\necho \"${corva_a1}\"\n");
+    EXPECT_EQ(f.exit_code, 2);
+}
+
 TEST_F(Writer, WritesTheFileWithModeSixHundredAndEnds) {
     TempDir dir;
     set_t(dir.file("menu.BAT"));
