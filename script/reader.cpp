@@ -27,6 +27,7 @@ namespace {
 
 constexpr int ctrl_z = 0x1A;
 constexpr int end_byte = 0xFF;
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // UTF-8
 constexpr uint8_t most_items = 255;  // item_count and number are 8 bits
 
 // Whether every byte is below 0x80, eight at a time.
@@ -109,7 +110,8 @@ bool ScriptFile::open(const std::string& name) {
     std::setvbuf(handle, nullptr, _IONBF, 0);
     // Past the read room: the stop byte after the filled bytes, so that a scan of the buffer
     // needs no bound check of its own, and room for a word read across it.
-    buffer = std::make_unique<char[]>(read_buffer_size + 8);
+    if (buffer_size == 0) buffer_size = 1;
+    buffer = std::make_unique<char[]>(std::max<size_t>(buffer_size, byte_order_mark.size()) + 8);
     filled = next = 0;
     finished = false;
     // A directory opens but cannot be read: it is not a script file.
@@ -121,7 +123,17 @@ bool ScriptFile::open(const std::string& name) {
         return false;
     }
     // A UTF-8 byte order mark says how the file is written; it is not part of its first line.
-    if (filled >= 3 && std::string_view(buffer.get(), 3) == "\xEF\xBB\xBF") next = 3;
+    // A buffer smaller than the mark reads on until it holds the mark or something else.
+    while (filled < byte_order_mark.size() &&
+           byte_order_mark.starts_with(std::string_view(buffer.get(), filled))) {
+        const size_t more =
+            std::fread(buffer.get() + filled, 1, byte_order_mark.size() - filled, handle);
+        if (more == 0) break;
+        filled += more;
+        buffer[filled] = '\0';
+    }
+    if (std::string_view(buffer.get(), filled).starts_with(byte_order_mark))
+        next = byte_order_mark.size();
     return true;
 }
 
@@ -129,7 +141,7 @@ size_t ScriptFile::read_some() {
     for (;;) {
         // A file that never ends (/dev/zero, a device) must not hold off a hang-up or SIGTERM.
         platform::host().check_endings();
-        const size_t n = std::fread(buffer.get(), 1, read_buffer_size, handle);
+        const size_t n = std::fread(buffer.get(), 1, buffer_size, handle);
         buffer[n] = '\0';
         // A read that a signal interrupted (a resize while a pipe is read) goes on.
         if (std::ferror(handle) && errno == EINTR) {

@@ -21,8 +21,11 @@ constexpr size_t name_room = PATH_MAX - 1;
 // One open script file with its own read buffer. Read forward only, never seeked.
 struct ScriptFile {
     std::FILE* handle = nullptr;
-    // read_buffer_size bytes, a stop byte after the filled ones, and room to read a word
-    // across it.
+    // How much one read takes; set before open. Tests read with one byte to check the
+    // line reader across every buffer edge.
+    size_t buffer_size = read_buffer_size;
+    // buffer_size bytes (at least a byte order mark's three), a stop byte after the filled
+    // ones, and room to read a word across it.
     std::unique_ptr<char[]> buffer;
     size_t filled = 0;
     size_t next = 0;

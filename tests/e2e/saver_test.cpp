@@ -8,12 +8,14 @@
 namespace e2e {
 namespace {
 
-const char* const faketime_library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// Where the build found it; empty when it did not.
+const char* const faketime_library = CORVALIS_FAKETIME_LIBRARY;
 
 class SaverTest : public ProgramTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(faketime_library)) GTEST_SKIP() << "libfaketime is not installed";
+        if (!*faketime_library || !std::filesystem::exists(faketime_library))
+            GTEST_SKIP() << "libfaketime is not installed";
     }
     std::map<std::string, std::string> fast_clock() const {
         // Thursday, 1 January 2026, 10:00, thirty times as fast as real time.

@@ -1,13 +1,17 @@
 // Fuzz target for the script reader and the directive dispatch: the input is written as a
 // script file and read through load_main_script on the headless host. A fatal error ends
-// the run as the program would end; records are reset before every input.
+// the run as the program would end; records are reset before every input. First the file's
+// lines are read twice, with the normal read buffer and with one of a single byte: the fast
+// path for plain lines and the byte-by-byte cleaning must give the same lines.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/handoff.h"
 #include "app/messages.h"
@@ -66,6 +70,31 @@ void find_every_menu() {
             if (i->commands) script::find_menu(i->commands);
 }
 
+// Every line of the file as read with a buffer of `size` bytes; comments on or off.
+std::vector<std::string> lines_of(const char* name, size_t size, bool comments) {
+    script::reset_script();
+    script::reset_settings();
+    script::settings.comments = comments;
+    std::vector<std::string> lines;
+    script::ScriptFile file;
+    file.buffer_size = size;
+    if (!file.open(name)) return lines;
+    script::ScriptLine line;
+    while (script::read_script_line(file, line)) lines.emplace_back(line.text());
+    return lines;
+}
+
+void expect_same_lines(const char* name, bool comments) {
+    const auto normal = lines_of(name, script::read_buffer_size, comments);
+    const auto bytewise = lines_of(name, 1, comments);
+    if (normal == bytewise) return;
+    size_t i = 0;
+    while (i < normal.size() && i < bytewise.size() && normal[i] == bytewise[i]) ++i;
+    std::fprintf(stderr, "line %zu differs between the read buffers (%zu and %zu lines)\n", i + 1,
+                 normal.size(), bytewise.size());
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out("fuzz.mnu", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
+    reset(size % 2 == 0);
+    expect_same_lines("fuzz.mnu", size % 3 != 0);
     reset(size % 2 == 0);
     try {
         script::load_main_script("fuzz.mnu");

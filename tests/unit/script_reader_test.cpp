@@ -25,10 +25,12 @@ using script_support::ScriptSandbox;
 
 std::string bytes(const char* text, size_t n) { return std::string(text, n); }
 
-// Every logical line of a file until the end mark.
-std::vector<std::string> read_lines(ScriptSandbox& sandbox, const std::string& content) {
+// Every logical line of a file until the end mark, read `buffer_size` bytes at a time.
+std::vector<std::string> read_lines(ScriptSandbox& sandbox, const std::string& content,
+                                    size_t buffer_size = script::read_buffer_size) {
     sandbox.write("lines.mnu", content);
     script::ScriptFile file;
+    file.buffer_size = buffer_size;
     EXPECT_TRUE(file.open("lines.mnu"));
     std::vector<std::string> lines;
     std::string line;
@@ -53,6 +55,15 @@ TEST_P(ReadScriptLine, CleansEachLine) {
     ScriptSandbox sandbox;
     const LineCase& c = GetParam();
     EXPECT_EQ(read_lines(sandbox, c.content), c.lines);
+    EXPECT_EQ(script::loader.line_number, c.lines.size());
+}
+
+// A buffer of one byte takes every line through the byte-by-byte cleaning, a byte order
+// mark across three reads.
+TEST_P(ReadScriptLine, AOneByteBufferCleansEachLineAlike) {
+    ScriptSandbox sandbox;
+    const LineCase& c = GetParam();
+    EXPECT_EQ(read_lines(sandbox, c.content, 1), c.lines);
     EXPECT_EQ(script::loader.line_number, c.lines.size());
 }
 
