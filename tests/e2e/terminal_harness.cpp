@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -529,6 +530,36 @@ bool Terminal::blank() const {
             if (c.ch != ' ' || c.fg != -1 || c.bg != -1 || c.reverse) return false;
         }
     return true;
+}
+
+bool Terminal::cooked() const {
+    // The master side reports the modes of the terminal's own side.
+    termios tio{};
+    if (master_ < 0 || ::tcgetattr(master_, &tio) != 0) return false;
+    return (tio.c_lflag & ICANON) && (tio.c_lflag & ECHO) && (tio.c_lflag & ISIG);
+}
+
+std::vector<pid_t> Terminal::session_processes(std::string_view name) const {
+    std::vector<pid_t> found;
+    if (pid_ <= 0) return found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string pid_text = entry.path().filename().string();
+        if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (comm) state ppid pgrp session ...; comm may hold blanks and parentheses.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        long ppid = 0, pgrp = 0, session = 0;
+        rest >> state >> ppid >> pgrp >> session;
+        if (session == pid_ && stat.substr(open + 1, close - open - 1) == name)
+            found.push_back(pid_t(std::stol(pid_text)));
+    }
+    return found;
 }
 
 // ------------------------------------------------------------------ input

@@ -135,6 +135,9 @@ public:
     bool alternate_screen() const { return alt_screen_; }
     int mouse_mode() const { return mouse_mode_; }  // 0: no mouse reporting asked for
     bool blank() const;  // every cell a blank in default colours
+    // The line discipline in its normal mode: canonical input, echo and the signal keys
+    // (false once the terminal is closed).
+    bool cooked() const;
 
     // --- input
     void type(std::string_view bytes);  // raw bytes, as typed
@@ -172,6 +175,8 @@ public:
     void resize(int columns, int rows);
     // The terminal goes away, as when a user closes the window: the master side is closed.
     void hang_up();
+    // The processes of the session whose name (as /proc gives it) is `name`.
+    std::vector<pid_t> session_processes(std::string_view name) const;
     // Peak resident memory of the program in KiB, known once it has ended.
     long peak_memory_kib() const { return max_rss_kib_; }
 
