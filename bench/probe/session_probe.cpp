@@ -5,14 +5,18 @@
 //   session_probe first  [options] -- PROGRAM ARGS...   time to the first screen, bytes, peak memory
 //   session_probe round  [options] -- PROGRAM ARGS...   one highlight move, then Enter to the menu back
 //   session_probe idle   [options] -- PROGRAM ARGS...   CPU used while the menu waits
+//   session_probe sessions [options] -- PROGRAM ARGS... many sessions at once: memory, idle
+//                                                         CPU and wake-ups, a key, the ending
 //
 // Options: --size CxR, --env NAME=VALUE (repeatable), --dir PATH, --marker TEXT (shown when
 // the screen is up), --runs N, --quiet MS (no output for this long ends a screen),
-// --seconds N (idle).
+// --seconds N (idle), --count N (sessions), --handoff PREFIX (sessions: session i gets
+// t=PREFIXi.tmp, and no hand-off file of that name may be left at the end).
 //
 // A screen counts as presented at the last byte of the burst in which the marker appeared;
 // the quiet time that proves the burst has ended is not counted.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -40,6 +45,8 @@ struct Options {
     int runs = 10;
     int quiet_ms = 250;
     int seconds = 10;
+    int count = 1000;
+    std::string handoff;
     std::vector<std::string> argv;
 };
 
@@ -82,6 +89,10 @@ Options parse(int argc, char** argv) {
             o.quiet_ms = std::atoi(value("--quiet").c_str());
         } else if (a == "--seconds") {
             o.seconds = std::atoi(value("--seconds").c_str());
+        } else if (a == "--count") {
+            o.count = std::atoi(value("--count").c_str());
+        } else if (a == "--handoff") {
+            o.handoff = value("--handoff");
         } else {
             fail("unknown option " + a);
         }
@@ -225,6 +236,216 @@ int idle(const Options& o) {
     return 0;
 }
 
+
+// A figure of /proc/PID/smaps_rollup in kB ("Pss", "Rss"), or -1.
+long rollup_kb(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    const std::string key = name + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// /proc/PID/schedstat: nanoseconds on a CPU and the number of times the process was run
+// (each wake-up runs it at least once).
+struct Sched {
+    unsigned long long cpu_ns = 0;
+    unsigned long long runs = 0;
+};
+Sched schedstat(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    Sched s;
+    unsigned long long waited = 0;
+    in >> s.cpu_ns >> waited >> s.runs;
+    return s;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// Many sessions of one program at once, each in its own pseudo-terminal: all started, all
+// showing the marker; then memory, then `seconds` left alone (CPU and wake-ups), then one
+// Down key to each (each must answer), then SIGTERM to all (all must be gone within a
+// second, and no hand-off file left).
+int sessions(const Options& o) {
+    if (o.marker.empty()) fail("no --marker");
+    // Two descriptors a session.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < rlim_t(2 * o.count + 64)) fail("too few file descriptors for --count");
+
+    Sandbox box;
+    const size_t n = size_t(std::max(o.count, 1));
+    std::vector<std::unique_ptr<Terminal>> terms;
+    std::vector<std::string> handoffs;
+    const auto started = Clock::now();
+    for (size_t i = 0; i < n; ++i) {
+        Launch l{o.argv, o.env, {}, o.dir};
+        if (!o.handoff.empty()) {
+            // The program writes its hand-off file under the name with "BAT" for the last
+            // three letters.
+            const std::string name = o.handoff + std::to_string(i);
+            l.env_add["t"] = name + ".tmp";
+            handoffs.push_back(name + ".tmp");
+            handoffs.push_back(name + ".BAT");
+        }
+        terms.push_back(std::make_unique<Terminal>(o.columns, o.rows));
+        terms.back()->start(l, box);
+    }
+
+    // Every session shows its menu.
+    std::vector<bool> shown(n, false);
+    std::vector<uint64_t> seen(n, 0);
+    size_t shown_count = 0;
+    while (shown_count < n) {
+        if (Clock::now() - started > std::chrono::seconds(120)) {
+            for (size_t i = 0; i < n; ++i)
+                if (!shown[i]) {
+                    std::cerr << terms[i]->screen_text() << "---- stderr\n"
+                              << terms[i]->error_output() << "\n";
+                    break;
+                }
+            fail("only " + std::to_string(shown_count) + " of " + std::to_string(n) +
+                 " sessions showed \"" + o.marker + "\"");
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (shown[i]) continue;
+            Terminal& t = *terms[i];
+            t.pump();
+            if (t.bytes_received() == seen[i]) continue;
+            seen[i] = t.bytes_received();
+            if (t.contains(o.marker)) {
+                shown[i] = true;
+                ++shown_count;
+            }
+        }
+        std::this_thread::sleep_for(Millis{5});
+    }
+    const double all_shown_ms = ms(Clock::now() - started);
+
+    // Quiet everywhere: no session sends anything for a second (bounded).
+    auto total_bytes = [&] {
+        uint64_t sum = 0;
+        for (auto& t : terms) {
+            t->pump();
+            sum += t->bytes_received();
+        }
+        return sum;
+    };
+    {
+        uint64_t last = total_bytes();
+        auto quiet_since = Clock::now();
+        const auto bound = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() - quiet_since < std::chrono::seconds(1) && Clock::now() < bound) {
+            std::this_thread::sleep_for(Millis{100});
+            const uint64_t now = total_bytes();
+            if (now != last) {
+                last = now;
+                quiet_since = Clock::now();
+            }
+        }
+    }
+
+    // Memory with every session up.
+    std::vector<double> pss, rss;
+    for (auto& t : terms) {
+        pss.push_back(double(rollup_kb(t->pid(), "Pss")));
+        rss.push_back(double(rollup_kb(t->pid(), "Rss")));
+    }
+    double pss_total = 0;
+    for (double v : pss) pss_total += v;
+
+    // Idle: left alone; their output is read once a second so that none ever blocks.
+    std::vector<Sched> before;
+    for (auto& t : terms) before.push_back(schedstat(t->pid()));
+    const uint64_t idle_bytes_before = total_bytes();
+    const auto idle_start = Clock::now();
+    while (Clock::now() - idle_start < std::chrono::seconds(o.seconds)) {
+        std::this_thread::sleep_for(Millis{1000});
+        total_bytes();
+    }
+    std::vector<Sched> after;
+    for (auto& t : terms) after.push_back(schedstat(t->pid()));
+    const double idle_seconds = duration<double>(Clock::now() - idle_start).count();
+    const uint64_t idle_bytes = total_bytes() - idle_bytes_before;
+    double cpu_ns = 0;
+    std::vector<double> wakes;
+    for (size_t i = 0; i < n; ++i) {
+        cpu_ns += double(after[i].cpu_ns - before[i].cpu_ns);
+        wakes.push_back(double(after[i].runs - before[i].runs));
+    }
+
+    // One key to each; each must answer with output.
+    std::vector<uint64_t> before_key(n);
+    std::vector<Clock::time_point> pressed(n);
+    for (size_t i = 0; i < n; ++i) {
+        before_key[i] = terms[i]->bytes_received();
+        pressed[i] = Clock::now();
+        terms[i]->press(Key::Down);
+    }
+    std::vector<double> answer_ms(n, -1);
+    size_t answered = 0;
+    const auto key_bound = Clock::now() + std::chrono::seconds(20);
+    while (answered < n && Clock::now() < key_bound) {
+        for (size_t i = 0; i < n; ++i) {
+            if (answer_ms[i] >= 0) continue;
+            terms[i]->pump();
+            if (terms[i]->bytes_received() > before_key[i]) {
+                answer_ms[i] = ms(terms[i]->last_output() - pressed[i]);
+                ++answered;
+            }
+        }
+        std::this_thread::sleep_for(Millis{2});
+    }
+    std::vector<double> answers;
+    for (double a : answer_ms)
+        if (a >= 0) answers.push_back(a);
+
+    // The ending: SIGTERM to every session; all gone within a second.
+    const auto term_sent = Clock::now();
+    for (auto& t : terms) t->signal(SIGTERM);
+    size_t gone = 0, gone_in_second = 0;
+    std::vector<bool> ended(n, false);
+    double last_gone_ms = 0;
+    const auto end_bound = term_sent + std::chrono::seconds(10);
+    while (gone < n && Clock::now() < end_bound) {
+        for (size_t i = 0; i < n; ++i) {
+            if (ended[i]) continue;
+            terms[i]->pump();
+            if (terms[i]->running()) continue;
+            ended[i] = true;
+            ++gone;
+            const double at = ms(Clock::now() - term_sent);
+            last_gone_ms = std::max(last_gone_ms, at);
+            if (at <= 1000) ++gone_in_second;
+        }
+        std::this_thread::sleep_for(Millis{1});
+    }
+    size_t left = 0;
+    for (const auto& h : handoffs)
+        if (::access(h.c_str(), F_OK) == 0) ++left;
+
+    std::printf("sessions=%zu\nall_shown_ms=%.0f\n", n, all_shown_ms);
+    std::printf("pss_kb_median=%.0f\npss_kb_max=%.0f\npss_mb_total=%.1f\nrss_kb_median=%.0f\n",
+                median(pss), percentile(pss, 1), pss_total / 1024, median(rss));
+    std::printf("idle_seconds=%.1f\nidle_cpu_percent=%.3f\nidle_cpu_ms_total=%.1f\n", idle_seconds,
+                cpu_ns / (idle_seconds * 1e9) * 100, cpu_ns / 1e6);
+    std::printf("wakes_median=%.0f\nwakes_max=%.0f\nwakes_per_minute_max=%.2f\nidle_bytes=%llu\n",
+                median(wakes), percentile(wakes, 1), percentile(wakes, 1) * 60 / idle_seconds,
+                (unsigned long long)idle_bytes);
+    std::printf("answered=%zu\nanswer_ms_median=%.1f\nanswer_ms_max=%.1f\n", answered,
+                median(answers), answers.empty() ? 0.0 : percentile(answers, 1));
+    std::printf("gone_within_1s=%zu\nlast_gone_ms=%.0f\nhandoff_left=%zu\n", gone_in_second,
+                last_gone_ms, left);
+    return answered == n && gone_in_second == n && left == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,6 +454,7 @@ int main(int argc, char** argv) {
         if (o.mode == "first") return first_screen(o);
         if (o.mode == "round") return round_trip(o);
         if (o.mode == "idle") return idle(o);
+        if (o.mode == "sessions") return sessions(o);
         fail("unknown mode " + o.mode);
     } catch (const Failure& f) {
         std::cerr << "session_probe: " << f.why << "\n";
