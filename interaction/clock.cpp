@@ -1,7 +1,7 @@
 // The clock on row 1 of the header, the idle timer counted in minute changes, and the screen
 // saver: its black screen with a wandering text, its loop, and the rebuild of the screen
 // after it. Everything here happens at most once a minute, at the first poll after the
-// minute changes; the saver loop blocks on the terminal between its passes.
+// minute changes; the event wait sleeps until then, the saver loop a second at a time.
 #include "interaction/clock.h"
 
 #include <algorithm>
@@ -146,6 +146,14 @@ void update_clock() {
     screen::show_pointer();
 }
 
+int clock_wait_ms() {
+    const auto& s = script::settings;
+    if (!s.show_clock && s.timer_reload == 0) return -1;
+    const platform::LocalTime now = platform::host().local_time();
+    const int into_minute = std::min<int>(now.second, 59) * 1000 + std::min<int>(now.millisecond, 999);
+    return 60000 - into_minute + minute_margin_ms;
+}
+
 void run_saver() {
     auto& s = script::settings;
     auto& w = screen::windows;
@@ -160,7 +168,7 @@ void run_saver() {
         ++clock.saver_ticks;
         if (s.timer_countdown != 0) break;
         screen::present();
-        platform::host().wait_input(poll_timeout_ms);
+        platform::host().wait_input(saver_step_ms);
     }
 
     screen::hide_pointer();

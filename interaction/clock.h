@@ -21,4 +21,14 @@ std::string format_clock(uint8_t hour, uint8_t minute, uint8_t weekday, uint8_t 
 // The saver loop and the rebuild of the screen after it.
 void run_saver();
 
+// How long the event wait may sleep before the screen can change: until just past the next
+// minute boundary of the wall clock while the clock is shown or a timer is set (so a clock
+// step or a suspend is caught up with within a minute), and -1, input alone, otherwise.
+int clock_wait_ms();
+// Past the boundary by this much, so that a wall clock slewed faster than the wait's own
+// clock is still on the new minute when the wait ends.
+constexpr int minute_margin_ms = 50;
+// The saver loop's step: one pass a second while it runs.
+constexpr int saver_step_ms = 1000;
+
 }  // namespace interaction

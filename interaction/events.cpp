@@ -104,9 +104,9 @@ void wait_event() {
             continue;
         }
         // Nothing left to read: show what was drawn, then sleep until input or the next
-        // look at the clock.
+        // moment the clock or the timer can change the screen.
         screen::present();
-        platform::host().wait_input(poll_timeout_ms);
+        platform::host().wait_input(clock_wait_ms());
     }
     screen::hide_pointer();
 }

@@ -35,9 +35,6 @@ struct EventState {
 extern EventState events;
 void reset_events();
 
-// How long one wait on the terminal may block: the clock and timer need a look each second.
-constexpr int poll_timeout_ms = 1000;
-
 void wait_event();
 void wait_dismiss();
 // Shows the menu, lets the user pick, closes it; the number of the line current at the end.

@@ -17,8 +17,9 @@ void Headless::present(const Grid& grid, const CursorState& cursor) {
     ++present_count;
 }
 
-bool Headless::wait_input(int /*timeout_ms*/) {
+bool Headless::wait_input(int timeout_ms) {
     ++wait_count;
+    wait_timeouts.push_back(timeout_ms);
     if (!keys.empty() || !pointer_reports.empty()) return true;
     if (!on_idle) throw InputExhausted{};
     on_idle(*this);

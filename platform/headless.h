@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -34,6 +35,7 @@ public:
     CursorState presented_cursor;
     int present_count = 0;
     int wait_count = 0;
+    std::vector<int> wait_timeouts;  // the timeout of every wait, in order
     std::string error_output;
     bool terminal_open = false;
     bool mouse_enabled = false;

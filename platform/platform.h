@@ -68,6 +68,8 @@ struct LocalTime {
     uint8_t weekday = 0;  // 0 Sunday … 6 Saturday
     uint8_t day = 1;      // 1-31
     uint8_t month = 1;    // 1-12
+    uint8_t second = 0;   // 0-60 (60 only in a leap second)
+    uint16_t millisecond = 0;
 };
 
 // Drive numbers: 0 the current drive, 1 A:, 2 B:, 3 C: and so on.
@@ -94,8 +96,8 @@ public:
     // Sends the grid to the terminal (only what changed since the last present).
     virtual void present(const Grid& grid, const CursorState& cursor) = 0;
 
-    // Blocks until a key or mouse report is waiting, or the timeout passes (at most one
-    // second is ever asked for). True when something is waiting. A hang-up or SIGTERM
+    // Blocks until a key or mouse report is waiting, or the timeout passes; a negative
+    // timeout waits for input alone. True when something is waiting. A hang-up or SIGTERM
     // ends the process here with exit code 1.
     virtual bool wait_input(int timeout_ms) = 0;
     // A hang-up or SIGTERM that has come ends the process here with exit code 1. Every

@@ -413,18 +413,23 @@ bool TerminalHost::wait_input(int timeout_ms) {
     read_available();
     flush_after_gap();
     if (events_waiting()) return true;
+    const bool bounded = timeout_ms >= 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
     for (;;) {
         const auto now = Clock::now();
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        // Milliseconds poll may sleep; -1 is no bound (input alone ends the sleep).
+        int64_t wait = -1;
+        if (bounded)
+            wait = std::max<int64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count(), 0);
         if (decoder_holding(decoder)) {
             const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
                 last_byte + std::chrono::milliseconds(key_gap_ms) - now);
-            wait = std::min(wait, gap + std::chrono::milliseconds(1));
+            const int64_t until_gap = std::max<int64_t>(gap.count() + 1, 0);
+            wait = wait < 0 ? until_gap : std::min(wait, until_gap);
         }
         struct pollfd fds[2] = {{input_fd, POLLIN, 0}, {signal_flags.pipe_read, POLLIN, 0}};
-        const int n = ::poll(fds, signal_flags.pipe_read >= 0 ? 2 : 1,
-                             int(std::max<int64_t>(wait.count(), 0)));
+        const int n = ::poll(fds, signal_flags.pipe_read >= 0 ? 2 : 1, int(wait));
         if (n < 0 && errno != EINTR) hang_up();
         check_signals();
         if (n > 0 && fds[0].revents) {
@@ -434,7 +439,7 @@ bool TerminalHost::wait_input(int timeout_ms) {
         }
         flush_after_gap();
         if (events_waiting()) return true;
-        if (Clock::now() >= deadline) return false;
+        if (bounded && Clock::now() >= deadline) return false;
     }
 }
 
@@ -510,7 +515,9 @@ void TerminalHost::restore_terminal() {
 }
 
 LocalTime TerminalHost::local_time() {
-    const std::time_t t = std::time(nullptr);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::time_t t = now.tv_sec;
     std::tm tm {};
     ::localtime_r(&t, &tm);
     LocalTime lt;
@@ -519,6 +526,8 @@ LocalTime TerminalHost::local_time() {
     lt.weekday = uint8_t(tm.tm_wday);
     lt.day = uint8_t(tm.tm_mday);
     lt.month = uint8_t(tm.tm_mon + 1);
+    lt.second = uint8_t(tm.tm_sec);
+    lt.millisecond = uint16_t(now.tv_nsec / 1000000);
     return lt;
 }
 

@@ -1,6 +1,7 @@
 // The clock, the idle timer and the screen saver in a real terminal, with the program's clock
-// run fast by libfaketime (a minute passes in two seconds): the faked time in the header, the
-// saver after the timer, and the menu back on a key that does nothing else.
+// set by libfaketime (for the saver run fast: a minute passes in two seconds): the faked time
+// in the header, the clock turning at the minute, the saver after the timer, and the menu
+// back on a key that does nothing else.
 #include <filesystem>
 
 #include "tests/e2e/program_fixture.h"
@@ -62,6 +63,17 @@ TEST_P(SaverTest, TheSaverComesAfterTheTimerAndTheMenuComesBackOnAKey) {
     ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Second"); }));
     EXPECT_TRUE(t.running());
     EXPECT_FALSE(box.exists("chosen.txt"));
+}
+
+// The wait sleeps until the minute's end, computed from the wall clock: two seconds before
+// it, the next minute is on the screen two seconds later, not a minute.
+TEST_P(SaverTest, TheClockTurnsAtTheMinute) {
+    const std::string script = box.write("menu.mnu", "%Main,2,4\nFirst\n echo first\n").string();
+    Terminal& t = run_program(
+        {script}, {}, {{"LD_PRELOAD", faketime_library}, {"FAKETIME", "@2026-01-01 10:00:58"}});
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
+    ASSERT_TRUE(t.contains("Thursday, January 1, 10:0")) << t.row_text(1);
+    EXPECT_TRUE(t.wait_for_text("Thursday, January 1, 10:01 am", Millis{8000})) << t.row_text(1);
 }
 
 E2E_FOR_BOTH_BUILDS(SaverTest);

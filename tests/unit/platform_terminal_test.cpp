@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/presenter.h"
@@ -594,6 +595,23 @@ TEST_F(TerminalHostTest, WaitWithNothingTypedTimesOut) {
     EXPECT_FALSE(h.wait_input(20));
     EXPECT_FALSE(h.key_waiting());
     EXPECT_EQ(h.read_pointer(), Pointer{});  // no report yet: (0, 0)
+}
+
+// Without a bound the wait ends on input alone: a lone Esc once the pause after it has
+// passed, and a key typed while it sleeps.
+TEST_F(TerminalHostTest, WaitWithoutABoundEndsOnInput) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    pty.type("\x1b");
+    ASSERT_TRUE(h.wait_input(-1));
+    EXPECT_EQ(read_keys(h, 1), (std::vector<Key>{Key{27, 0}}));
+    std::thread typist([&pty] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pty.type("q");
+    });
+    EXPECT_TRUE(h.wait_input(-1));
+    typist.join();
+    EXPECT_EQ(read_keys(h, 1), (std::vector<Key>{Key{'q', 0}}));
 }
 
 TEST_F(TerminalHostTest, DiscardKeysThrowsAwayWhatWasTyped) {
