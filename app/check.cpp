@@ -20,7 +20,7 @@
 
 #include "app/fatal.h"
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "commands/disk.h"
 #include "commands/prompts.h"
 #include "commands/runner.h"
@@ -39,6 +39,8 @@
 #include "script/substitution.h"
 
 namespace app {
+
+using script::Message;
 namespace {
 
 // The screen every size is judged against: what any terminal offers.
@@ -436,7 +438,7 @@ private:
                     asked.push_back(commands::answer_token(text));
                     if (platform::host().floppy_count() == 0)
                         warn(c, "#floppy: this machine has no floppy drive; the option stops at " +
-                                    quoted(message(27)));
+                                    quoted(script::message(Message::NO_DISKETTE_FOUND)));
                     break;
                 case commands::CMD_SPACE:
                     references(c, written, asked);
@@ -475,7 +477,7 @@ private:
         const auto found = by_title.find(label);
         if (found == by_title.end()) {
             warn(c, quoted(written) + " opens no menu: no menu has the title " + quoted(label) +
-                        "; choosing it shows " + quoted(message(37)));
+                        "; choosing it shows " + quoted(script::message(Message::MENU_NOT_FOUND)));
             return;
         }
         opened_at_all[found->second] = true;
@@ -515,7 +517,7 @@ private:
         const std::optional<unsigned> n = script::field_number(text, pos);
         if (!n || *n <= 255) return true;
         warn(record, std::to_string(*n) + " is above 255: choosing the option ends the menu with " +
-                         quoted(message(3)));
+                         quoted(script::message(Message::ILLEGAL_VALUE)));
         return false;
     }
 
@@ -560,14 +562,15 @@ private:
                                        standard_last_row))
             warn(record, std::string(what) + " (" + std::to_string(shown.size()) + " lines, the longest " +
                              std::to_string(longest) + " characters) does not fit on 80 x 25: it shows " +
-                             quoted(message(30)));
+                             quoted(script::message(Message::BOX_TOO_LARGE)));
     }
 
     void space(const script::CommandLine* c, std::string_view text) {
         const std::optional<uint8_t> drive = commands::space_drive(text);
         if (!drive) {
             warn(c, "#space needs a drive letter, a colon and a blank before the amount "
-                    "(#space C: 500): the option stops with " + quoted(message(17)));
+                    "(#space C: 500): the option stops with " +
+                        quoted(script::message(Message::INVALID_DRIVE)));
             return;
         }
         // 0 the current directory's file system, A: and B: the floppy drives, C: the root.
@@ -614,10 +617,10 @@ private:
                 warn(m, "menu " + quoted(m->title) + " (" + std::to_string(m->item_count) + " lines, " +
                             std::to_string(size.width) + " columns wide) is too large for 80 x 25: "
                             "at most 17 lines and 78 columns with the frame; it shows " +
-                            quoted(message(35)));
+                            quoted(script::message(Message::MENU_TOO_LARGE)));
             else if (m != script::records.first_menu && !screen::first_option_of(*m))
                 warn(m, "menu " + quoted(m->title) + " has no option to choose: opening it shows " +
-                            quoted(message(36)));
+                            quoted(script::message(Message::NO_CHOOSABLE_OPTIONS)));
         }
     }
 
@@ -675,11 +678,15 @@ std::vector<std::string> examine_script(const std::string& script) {
     script::load_main_script(script.c_str());
     script::loader.watcher = nullptr;
 
-    if (checker.files.empty()) fail(script, message(1));
+    if (checker.files.empty()) fail(script, script::message(Message::CANNOT_OPEN_FILE));
     const script::Menu* first = script::records.first_menu;
-    if (!first) fail(script, message(5) + " (no menu: a heading line begins with %)");
+    if (!first)
+        fail(script, script::message(Message::CANNOT_DISPLAY_SCRIPT) +
+                         " (no menu: a heading line begins with %)");
     if (!screen::first_option_of(*first))
-        fail(checker.where(checker.position_of(first)), message(5) + " (" + message(36) + ")");
+        fail(checker.where(checker.position_of(first)),
+             script::message(Message::CANNOT_DISPLAY_SCRIPT) + " (" +
+                 script::message(Message::NO_CHOOSABLE_OPTIONS) + ")");
 
     checker.examine();
     std::stable_sort(checker.warnings.begin(), checker.warnings.end(),

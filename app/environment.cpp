@@ -11,6 +11,8 @@
 
 namespace app {
 
+using script::Message;
+
 HandoffState handoff;
 
 void reset_handoff() { handoff = HandoffState{}; }
@@ -97,10 +99,11 @@ bool get_handoff_name(std::string& out) {
 
 void locate_handoff_name() {
     std::string* entry = handoff_entry();
-    if (!entry) fatal_error(6);
+    if (!entry) fatal_error(Message::IMPROPER_T);
     // The whole value is the name: a name cut short would be another file.
     const std::string_view value = std::string_view(*entry).substr(2);
-    if (value.size() < 4 || value[value.size() - 4] != '.' || !usable_path(value)) fatal_error(6);
+    if (value.size() < 4 || value[value.size() - 4] != '.' || !usable_path(value))
+        fatal_error(Message::IMPROPER_T);
     if (value.back() == 'T') {
         handoff.fresh_start = false;
         return;

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "platform/platform.h"
 #include "screen/video.h"
 #include "script/records.h"
 
 namespace app {
+
+using script::Message;
 
 void reset_screen() {
     screen::fill_screen(' ', 0x07);
@@ -33,7 +35,7 @@ ReportForm report_form = ReportForm::BANNER;
 
 void set_report_form(ReportForm form) { report_form = form; }
 
-std::string fatal_report(int index, ReportForm form) {
+std::string fatal_report(Message reason, ReportForm form) {
     const auto& l = script::loader;
     // An include that could not be opened is named without a line: none of it was read.
     const bool failed_include = l.script_name_set && !l.failed_include.empty();
@@ -45,25 +47,27 @@ std::string fatal_report(int index, ReportForm form) {
             report = l.script_name;
             if (l.line_number != 0) report += ":" + std::to_string(l.line_number);
         }
-        report += ": " + message(index);
+        report += ": " + script::message(reason);
         if (failed_include) report += " (" + l.failed_include + ")";
         return report + "\n";
     }
-    std::string report = message(10);
+    std::string report = script::message(Message::BANNER);
     report += "\n\n";
-    report += message(index);
+    report += script::message(reason);
     if (l.script_name_set) {
-        report += "\n  " + message(8) + " - " + (failed_include ? l.failed_include : l.script_name);
+        report += "\n  " + script::message(Message::FILE_LABEL) + " - " +
+                  (failed_include ? l.failed_include : l.script_name);
         if (l.line_number != 0 && !failed_include)
-            report += "\n  " + message(9) + " - " + std::to_string(l.line_number);
+            report += "\n  " + script::message(Message::LINE_LABEL) + " - " +
+                      std::to_string(l.line_number);
     }
     report += "\n\n";
     return report;
 }
 
-void fatal_error(int index) {
+void fatal_error(Message reason) {
     reset_screen();
-    platform::host().write_error(fatal_report(index, report_form));
+    platform::host().write_error(fatal_report(reason, report_form));
     end_program(1);
 }
 

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "script/messages.h"
+
 namespace app {
 
-// The fatal report for message `index` on standard error, after reset_screen; exit code 1.
-[[noreturn]] void fatal_error(int index);
+// The fatal report of a message on standard error, after reset_screen; exit code 1.
+[[noreturn]] void fatal_error(script::Message reason);
 
 // How the fatal report is written. BANNER: the program's banner, the message, and the file
 // and line below it, as a start shows it. LINE: one line "FILE:LINE: MESSAGE" (or
@@ -14,8 +16,8 @@ namespace app {
 // checkers read; the form of corvalis --check.
 enum class ReportForm { BANNER, LINE };
 void set_report_form(ReportForm form);
-// The report of message `index` in that form, for the file and line being read.
-std::string fatal_report(int index, ReportForm form);
+// The report of a message in that form, for the file and line being read.
+std::string fatal_report(script::Message reason, ReportForm form);
 
 // Clears the screen, puts the cursor at the top-left with its start-up shape, hides the
 // pointer, and gives the terminal back in its normal mode. Done before every ending.

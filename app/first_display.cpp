@@ -11,6 +11,8 @@
 
 namespace app {
 
+using script::Message;
+
 void start_menus() {
     screen::hide_cursor();
     screen::draw_backdrop();
@@ -22,7 +24,7 @@ void start_menus() {
     w.level = screen::no_window;
     // A menu that is too large or has no choosable line has shown its own box by now.
     if (!script::records.first_menu || !screen::open_menu_window(script::records.first_menu))
-        fatal_error(5);
+        fatal_error(Message::CANNOT_DISPLAY_SCRIPT);
 
     // A return from the calling script: reopen the recorded menus (drawn without shadows,
     // which are not on yet), then delete the hand-off file.

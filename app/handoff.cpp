@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/fatal.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "app/shell_quoting.h"
 #include "commands/runner.h"
 #include "conditions/conditions.h"
@@ -29,9 +29,15 @@
 
 namespace app {
 
+using script::Message;
+
 namespace {
 
 constexpr std::string_view first_line = "@REM   Temporary file for Corvalis :";
+// The resume record writes each number as the character that many places after '@', and a
+// choice code above this one is not the program's: the line end after the record reads so.
+constexpr uint8_t record_offset = 64;
+constexpr uint8_t highest_choice_code = 41;
 
 // A byte the record may not hold: the shell would read a line end as the end of the first
 // line and run the rest, and no other control byte belongs in a line of text.
@@ -142,19 +148,21 @@ void read_resume_record(std::FILE* in) {
     for (;;) {
         // The record ends before a control byte (a line end among them).
         if ((ch = std::getc(in)) == EOF || control_byte(uint8_t(ch))) return;
-        l.current_item = interaction::find_line(uint8_t(ch - 64));
+        l.current_item = interaction::find_line(uint8_t(ch - record_offset));
         if (!l.current_item || !l.current_item->commands) return;
         w.levels[w.level].item = l.current_item;
         screen::draw_menu_window(l.current_item);
 
         if ((ch = std::getc(in)) == EOF) return;
-        const uint8_t code = uint8_t(ch - 64);
-        if (code > 41) return;
+        const uint8_t code = uint8_t(ch - record_offset);
+        if (code > highest_choice_code) return;
         w.levels[w.level].choice_code = code;
-        if (code != 10) {
-            // The program writes 10, or 11 + a slot; anything else is not a record of it.
-            if (code < 11 || code - 11 >= script::key_slots || slot_empty(code - 11)) return;
-            l.current_item = script::records.key_table[size_t(code - 11)];
+        if (code != screen::chosen_in_menu) {
+            // The program writes a choice in the menu or through a key slot; anything else is
+            // not a record of it.
+            const int slot = code - screen::chosen_by_slot(0);
+            if (slot < 0 || slot >= script::key_slots || slot_empty(slot)) return;
+            l.current_item = script::records.key_table[size_t(slot)];
         }
         script::Menu* menu = script::find_menu(l.current_item->commands);
         if (!menu || !screen::open_menu_window(menu)) return;
@@ -184,10 +192,10 @@ HandoffFile compose_handoff_file() {
             const screen::WindowLevel& e = w.levels[size_t(n)];
             // Line 202 would be a line feed: the record ends at the first level it cannot
             // hold, and the next start reopens the menus up to that one.
-            const uint8_t line = uint8_t((e.item ? e.item->number : 0) + 64);
+            const uint8_t line = uint8_t((e.item ? e.item->number : 0) + record_offset);
             if (control_byte(line)) break;
             out += char(line);
-            out += char(uint8_t(e.choice_code + 64));
+            out += char(uint8_t(e.choice_code + record_offset));
         }
     }
     out += '\n';
@@ -235,7 +243,8 @@ void write_handoff_file() {
     const HandoffFile file = compose_handoff_file();
     if (file.refused) {
         // Nothing is handed off: the option ends as after a wrong password.
-        screen::show_error_box(message(3), message(16));
+        screen::show_error_box(script::message(Message::ILLEGAL_VALUE),
+                               script::message(Message::ACTION_ABORTED));
         auto& events = interaction::events;
         if (events.state != interaction::JUMP) {
             events.state = interaction::ESCAPE;
@@ -247,7 +256,8 @@ void write_handoff_file() {
     std::string name;
     get_handoff_name(name);
     // A file that cannot be written whole is removed by the writer: nothing runs.
-    if (name.empty() || !platform::write_private_file(name, file.bytes)) fatal_error(1);
+    if (name.empty() || !platform::write_private_file(name, file.bytes))
+        fatal_error(Message::CANNOT_OPEN_FILE);
     end_program(file.exit_code);
 }
 

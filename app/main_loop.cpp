@@ -22,6 +22,8 @@
 
 namespace app {
 
+using script::Message;
+
 void start_up(int argc, char** argv) {
     platform::host().prepare_process();
     platform::host().open_terminal();  // clears the screen
@@ -33,7 +35,7 @@ void start_up(int argc, char** argv) {
     // The display word counts only when the command line holds exactly two arguments.
     screen::init_video(argc == 3 ? std::string_view(argv[2]) : std::string_view());
     screen::init_mouse();
-    if (argc < 2) fatal_error(38);
+    if (argc < 2) fatal_error(Message::CALL_FROM_CORVA);
     locate_handoff_name();
     script::load_main_script(argv[1]);
     start_menus();
@@ -56,13 +58,13 @@ void run_chosen_option() {
     top_level().item = l.current_item;
     screen::draw_menu_window(l.current_item);
     script::MenuItem* ran = nullptr;
-    uint16_t ran_code = 10;
+    uint16_t ran_code = screen::chosen_in_menu;
     while (events.state == interaction::CHOOSE || events.state == interaction::JUMP) {
-        top_level().choice_code = 10;
+        top_level().choice_code = screen::chosen_in_menu;
         if (events.state == interaction::JUMP) {
             const uint8_t slot = events.state_arg < script::key_slots ? events.state_arg : 0;
             l.current_item = script::records.key_table[slot];
-            top_level().choice_code = uint16_t(slot + 11);
+            top_level().choice_code = screen::chosen_by_slot(slot);
         } else if (ran) {
             // A confirmed prompt runs the same option again. Closing the prompt put the
             // menu's line back as current_item, which is another option when a key ran.
@@ -125,7 +127,7 @@ void run_on_host(int argc, char** argv) {
     } catch (...) {
         // Whatever no part of the program expected (an allocation that failed outside the
         // loader and the windows, a file-system error): the report, never a raw terminal.
-        fatal_error(0);
+        fatal_error(Message::MEMORY_ERROR);
     }
 }
 

@@ -15,7 +15,7 @@
 
 #include "app/check.h"
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
 #include "script/reader.h"
@@ -97,7 +97,7 @@ void load_path(benchmark::State& state, const std::string& path, int lines) {
         state.PauseTiming();
         script::reset_script();
         script::reset_settings();
-        app::reset_messages();
+        script::reset_messages();
         screen::init_video("");
         state.ResumeTiming();
         script::load_main_script(path.c_str());
@@ -126,7 +126,7 @@ void check_path(benchmark::State& state, const std::string& path, int lines) {
         state.PauseTiming();
         script::reset_script();
         script::reset_settings();
-        app::reset_messages();
+        script::reset_messages();
         screen::init_video("");
         state.ResumeTiming();
         warnings = app::examine_script(path).size();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/fatal.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/events.h"
 #include "netware/netware.h"
 #include "platform/text.h"
@@ -18,6 +18,8 @@
 #include "script/substitution.h"
 
 namespace commands {
+
+using script::Message;
 
 void show_display(std::string_view text) {
     const size_t column_at = script::next_field(text, 0);
@@ -58,17 +60,17 @@ void confirm_exit() {
     question = script::Menu{};
     question.palette = script::settings.message_palette;
     question.item_count = 2;
-    question.title = app::message(11);
+    question.title = script::message(Message::EXIT_MENU);
     question.title_length = uint8_t(platform::decoded_length(question.title));
     yes = script::MenuItem{};
     yes.number = 1;
-    yes.text = app::message(13);
+    yes.text = script::message(Message::YES);
     yes.text_length = uint8_t(platform::decoded_length(yes.text));
     yes.commands = commands;
     yes.next = &no;
     no = script::MenuItem{};
     no.number = 2;
-    no.text = app::message(12);
+    no.text = script::message(Message::NO);
     no.text_length = uint8_t(platform::decoded_length(no.text));
     no.commands = commands;
     no.previous = &yes;

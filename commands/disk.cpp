@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "commands/prompts.h"
 #include "interaction/events.h"
 #include "platform/platform.h"
@@ -24,6 +24,8 @@
 #include "script/substitution.h"
 
 namespace commands {
+
+using script::Message;
 namespace {
 
 // Amounts beyond this would overflow when multiplied by 1000.
@@ -65,6 +67,9 @@ std::string fill_message(const std::string& format, const std::string& value) {
     return std::string(out, 0, platform::prefix_bytes(out, script::text_room - 1));
 }
 
+// Drive 1 is A:, 2 B: and so on.
+char drive_letter(uint8_t drive) { return char('@' + drive); }
+
 uint8_t top_palette() {
     const script::Menu* menu = script::loader.current_menu;
     return menu ? menu->palette : script::settings.default_palette;
@@ -83,7 +88,8 @@ std::optional<uint8_t> space_drive(std::string_view text) {
 void space_command(std::string_view text) {
     const std::optional<uint8_t> named = space_drive(text);
     if (!named) {
-        screen::show_error_box(app::message(17), app::message(18));
+        screen::show_error_box(script::message(Message::INVALID_DRIVE),
+                               script::message(Message::CANNOT_SEARCH_DRIVE));
         abandon();
         return;
     }
@@ -111,9 +117,10 @@ void space_command(std::string_view text) {
     // A drive that cannot be read meets every requirement.
     if (!free || (!too_large && *free >= amount * 1000)) return;
 
-    const std::string first =
-        fill_message(app::message(19), too_large ? digits : std::to_string(amount));
-    const std::string second = fill_message(app::message(20), std::string(1, char(drive + 64)));
+    const std::string first = fill_message(script::message(Message::SPACE_REQUIRED),
+                                           too_large ? digits : std::to_string(amount));
+    const std::string second =
+        fill_message(script::message(Message::SPACE_ON_DRIVE), std::string(1, drive_letter(drive)));
     screen::show_error_box(first, second);
     // Even a hot key at this box only ends the option.
     abandon();
@@ -122,8 +129,10 @@ void space_command(std::string_view text) {
 void floppy_command(std::string_view text) {
     auto& events = interaction::events;
     const uint8_t palette = top_palette();
-    const std::vector<std::string> request = {app::message(21), "", app::message(22), "",
-                                              app::message(23), app::message(24)};
+    const std::vector<std::string> request = {
+        script::message(Message::DISKETTE_REQUIRED), "",
+        script::message(Message::INSERT_DISKETTE),   "",
+        script::message(Message::PRESS_WHEN_READY),  script::message(Message::OR_ESCAPE)};
     if (!screen::open_text_box(request, 255, 255, palette)) {
         // The box did not fit (its error box has been shown): nothing to wait on or close.
         if (events.state != interaction::JUMP) abandon();
@@ -137,8 +146,9 @@ void floppy_command(std::string_view text) {
 
     // Only A: and B: are searched, however many fd devices there are.
     const uint8_t drives = std::min<uint8_t>(platform::host().floppy_count(), 2);
-    const bool looking = screen::open_text_box({app::message(25), "", app::message(26)}, 255,
-                                               255, palette);
+    const bool looking = screen::open_text_box(
+        {script::message(Message::LOOKING_FOR_DISKETTE), "", script::message(Message::PLEASE_WAIT)},
+        255, 255, palette);
     if (looking) screen::present();
     uint8_t found = 0;
     for (uint8_t drive = 1; drive <= drives; ++drive) {
@@ -150,11 +160,12 @@ void floppy_command(std::string_view text) {
     if (looking) screen::close_windows();
 
     if (found == 0) {
-        screen::show_error_box(app::message(27), app::message(28));
+        screen::show_error_box(script::message(Message::NO_DISKETTE_FOUND),
+                               script::message(Message::DISKETTE_ABORTED));
         if (events.state != interaction::JUMP) abandon();
         return;
     }
-    script::answers.add(std::move(token), std::string(1, char(found + 64)) + ":", false);
+    script::answers.add(std::move(token), std::string(1, drive_letter(found)) + ":", false);
 }
 
 }  // namespace commands

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/events.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -21,6 +21,8 @@
 #include "script/substitution.h"
 
 namespace commands {
+
+using script::Message;
 namespace {
 
 constexpr size_t prompt_room = 58;    // characters of a prompt shown as the box title
@@ -248,7 +250,8 @@ void password_command(std::string_view text) {
     // and leaves no copy behind.
     std::string typed;
     typed.reserve(4 * password_limit + 16);
-    const bool opened = text_prompt(app::message(14), input_box_defaults(), typed, false);
+    const bool opened =
+        text_prompt(script::message(Message::ENTER_PASSWORD), input_box_defaults(), typed, false);
     if (!opened) {
         wipe(typed);
         if (events.state != interaction::JUMP) {
@@ -265,7 +268,8 @@ void password_command(std::string_view text) {
     wipe(typed);
     if (right) return;
 
-    screen::show_error_box(app::message(15), app::message(16));
+    screen::show_error_box(script::message(Message::PASSWORD_REFUSED),
+                           script::message(Message::ACTION_ABORTED));
     if (events.state != interaction::JUMP) {
         events.state = interaction::ESCAPE;
         events.state_arg = 1;

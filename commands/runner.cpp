@@ -22,6 +22,8 @@
 
 namespace commands {
 
+using script::Message;
+
 RunnerState runner;
 
 namespace {
@@ -114,7 +116,8 @@ void run_option() {
            events.state != interaction::JUMP) {
         runner.text_buffer = script::expand_text(l.current_command->text);
         perform(classify_command(runner.text_buffer));
-        if (script::answers.answer_count > script::answer_slots) app::fatal_error(0);
+        if (script::answers.answer_count > script::answer_slots)
+            app::fatal_error(Message::MEMORY_ERROR);
         if (!l.current_command) break;  // a skipped section ran to the end of the list
         l.current_command = l.current_command->next;
         // Quoted lines are data of the command before them.

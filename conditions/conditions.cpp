@@ -14,6 +14,8 @@
 #include "script/records.h"
 
 namespace conditions {
+
+using script::Message;
 namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
@@ -42,7 +44,8 @@ bool compare(std::string_view operand, Moment moment) {
     size_t right_at = op + 1;
     const bool differ = operand[op] == '!';
     if (differ) {
-        if (right_at >= operand.size() || operand[right_at] != '=') app::fatal_error(2);
+        if (right_at >= operand.size() || operand[right_at] != '=')
+            app::fatal_error(Message::SYNTAX_ERROR);
         ++right_at;
     } else if (right_at < operand.size() && operand[right_at] == '=') {
         ++right_at;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/events.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -19,6 +19,8 @@
 #include "script/settings.h"
 
 namespace interaction {
+
+using script::Message;
 
 ClockState clock;
 void reset_clock() { clock = ClockState{}; }
@@ -86,18 +88,18 @@ void draw_saver_screen(const std::string& clock_text, uint8_t attr) {
 
 std::string format_clock(uint8_t hour, uint8_t minute, uint8_t weekday, uint8_t day,
                          uint8_t month) {
-    const std::string& format = app::message(58);
+    const std::string& format = script::message(Message::CLOCK_FORMAT);
     std::string text;
     size_t pos = 0;
     while (pos < format.size()) {
         if (token_at(format, pos, "day_name")) {
-            text += app::message(51 + weekday % 7);
+            text += script::message(script::day_name(weekday));
             pos += 8;
         } else if (token_at(format, pos, "day_number")) {
             text += std::to_string(day);
             pos += 10;
         } else if (token_at(format, pos, "month_name")) {
-            text += app::message(38 + (month >= 1 && month <= 12 ? month : 1));
+            text += script::message(script::month_name(month));
             pos += 10;
         } else if (token_at(format, pos, "month_number")) {
             text += std::to_string(month);

@@ -5,6 +5,7 @@
 
 #include "interaction/clock.h"
 #include "interaction/navigation.h"
+#include "platform/keys.h"
 #include "platform/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -45,22 +46,23 @@ uint8_t key_slot_for(uint8_t ch, uint8_t scan) {
     return 0;
 }
 
-void read_extended_key(uint8_t scan) {
-    switch (scan) {
-    case 0x47: case 0x49: set_state(FIRST); return;
-    case 0x48: set_state(UP); return;
-    case 0x50: set_state(DOWN); return;
-    case 0x4F: case 0x51: set_state(LAST); return;
-    case 0x4B: case 0x53: set_state(BACK, 1); return;
+void read_extended_key(uint8_t code) {
+    namespace scan = platform::scan;
+    switch (code) {
+    case scan::home: case scan::page_up: set_state(FIRST); return;
+    case scan::up: set_state(UP); return;
+    case scan::down: set_state(DOWN); return;
+    case scan::end: case scan::page_down: set_state(LAST); return;
+    case scan::left: case scan::del: set_state(BACK, 1); return;
     default: break;
     }
-    if (scan >= 0x3B && scan <= 0x44) {
-        const uint8_t n = uint8_t(scan - 0x3A);
+    if (code >= scan::f(1) && code <= scan::f(10)) {
+        const uint8_t n = uint8_t(code - scan::f(1) + 1);
         if (!slot_empty(n)) set_state(JUMP, n);
         else set_state(KEY, 0);
         return;
     }
-    const uint8_t n = key_slot_for(0, scan);
+    const uint8_t n = key_slot_for(0, code);
     if (n) set_state(JUMP, n);
     else set_state(IDLE);
 }

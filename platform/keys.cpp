@@ -22,19 +22,27 @@ constexpr int kMeta = 8;
 
 enum Nav { HOME, UP, PGUP, LEFT, CENTER, RIGHT, END, DOWN, PGDN, INS, DEL };
 
-// PC scan codes of the navigation keys: alone (or with Shift), with Ctrl, with Alt.
+// The scan codes of the navigation keys: alone (or with Shift), with Ctrl, with Alt.
 struct NavCodes {
     uint8_t plain, ctrl, alt;
 };
 constexpr NavCodes kNav[] = {
-    {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
-    {0x4C, 0x8F, 0x00}, {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0},
-    {0x51, 0x76, 0xA1}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+    {scan::home, scan::ctrl_home, scan::alt_home},
+    {scan::up, scan::ctrl_up, scan::alt_up},
+    {scan::page_up, scan::ctrl_page_up, scan::alt_page_up},
+    {scan::left, scan::ctrl_left, scan::alt_left},
+    {scan::centre, scan::ctrl_centre, 0},
+    {scan::right, scan::ctrl_right, scan::alt_right},
+    {scan::end, scan::ctrl_end, scan::alt_end},
+    {scan::down, scan::ctrl_down, scan::alt_down},
+    {scan::page_down, scan::ctrl_page_down, scan::alt_page_down},
+    {scan::insert, scan::ctrl_insert, scan::alt_insert},
+    {scan::del, scan::ctrl_del, scan::alt_del},
 };
 
-void push_key(KeyDecoder& d, uint8_t ch, uint8_t scan = 0) {
-    if (ch == 0 && scan == 0) return;
-    d.keys.push_back(Key{ch, scan});
+void push_key(KeyDecoder& d, uint8_t ch, uint8_t code = 0) {
+    if (ch == 0 && code == 0) return;
+    d.keys.push_back(Key{ch, code});
 }
 
 int modifiers_of(int parameter) {
@@ -53,19 +61,10 @@ void nav_key(KeyDecoder& d, Nav nav, int mods) {
 // Function key 1-12 with modifiers; Ctrl wins over Alt over Shift, Ctrl with Alt has no code.
 void function_key(KeyDecoder& d, int f, int mods) {
     if (f < 1 || f > 12 || ((mods & kCtrl) && (mods & kAlt))) return;
-    uint8_t code;
-    if (f <= 10) {
-        code = (mods & kCtrl)  ? uint8_t(0x5D + f)
-               : (mods & kAlt) ? uint8_t(0x67 + f)
-               : (mods & kShift) ? uint8_t(0x53 + f)
-                                 : uint8_t(0x3A + f);
-    } else {
-        const uint8_t base = (mods & kCtrl)    ? 0x89
-                             : (mods & kAlt)   ? 0x8B
-                             : (mods & kShift) ? 0x87
-                                               : 0x85;
-        code = uint8_t(base + (f - 11));
-    }
+    const uint8_t code = (mods & kCtrl)    ? scan::ctrl_f(f)
+                         : (mods & kAlt)   ? scan::alt_f(f)
+                         : (mods & kShift) ? scan::shift_f(f)
+                                           : scan::f(f);
     push_key(d, 0, code);
 }
 
@@ -134,7 +133,7 @@ void mouse_report(KeyDecoder& d, int code, int x, int y, bool released) {
 // A single byte that is no part of a sequence.
 void plain_byte(KeyDecoder& d, uint8_t b) {
     if (b == 0x7F) return push_key(d, 8);
-    if (b == 0) return push_key(d, 0, 0x03);  // Ctrl-@, as the PC gives it
+    if (b == 0) return push_key(d, 0, scan::ctrl_at);  // as the PC gives it
     if (b < 0x80) return push_key(d, b);
     // A byte above 127 outside UTF-8: a Latin-1 character.
     if (auto c = unicode_to_cp437(b); c && *c >= 0x80) push_key(d, *c);
@@ -209,7 +208,7 @@ void dispatch_csi(KeyDecoder& d, const Sequence& q, int mods) {
             function_key(d, q.final - 'P' + 1, mods | modifiers_of(q.param(1, 1)));
             return;
         case 'Z':
-            if (!(mods & (kCtrl | kAlt))) push_key(d, 0, 0x0F);  // Shift-Tab
+            if (!(mods & (kCtrl | kAlt))) push_key(d, 0, scan::shift_tab);
             return;
         case 'a': nav_key(d, UP, mods | kShift); return;
         case 'b': nav_key(d, DOWN, mods | kShift); return;

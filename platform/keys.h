@@ -17,6 +17,30 @@
 
 namespace platform {
 
+// The PC scan codes of the extended keys (a Key with ch 0): one table for the decoder, the
+// events and the tests.
+namespace scan {
+// The navigation keys, alone or with Shift.
+constexpr uint8_t home = 0x47, up = 0x48, page_up = 0x49, left = 0x4B, centre = 0x4C,
+                  right = 0x4D, end = 0x4F, down = 0x50, page_down = 0x51, insert = 0x52,
+                  del = 0x53;
+// With Ctrl.
+constexpr uint8_t ctrl_home = 0x77, ctrl_up = 0x8D, ctrl_page_up = 0x84, ctrl_left = 0x73,
+                  ctrl_centre = 0x8F, ctrl_right = 0x74, ctrl_end = 0x75, ctrl_down = 0x91,
+                  ctrl_page_down = 0x76, ctrl_insert = 0x92, ctrl_del = 0x93;
+// With Alt (the keypad's centre has none).
+constexpr uint8_t alt_home = 0x97, alt_up = 0x98, alt_page_up = 0x99, alt_left = 0x9B,
+                  alt_right = 0x9D, alt_end = 0x9F, alt_down = 0xA0, alt_page_down = 0xA1,
+                  alt_insert = 0xA2, alt_del = 0xA3;
+constexpr uint8_t shift_tab = 0x0F;
+constexpr uint8_t ctrl_at = 0x03;  // Ctrl-@: the NUL byte
+// The function keys F1 to F12, alone and with Shift, Ctrl or Alt.
+constexpr uint8_t f(int n) { return uint8_t(n <= 10 ? 0x3A + n : 0x85 + (n - 11)); }
+constexpr uint8_t shift_f(int n) { return uint8_t(n <= 10 ? 0x53 + n : 0x87 + (n - 11)); }
+constexpr uint8_t ctrl_f(int n) { return uint8_t(n <= 10 ? 0x5D + n : 0x89 + (n - 11)); }
+constexpr uint8_t alt_f(int n) { return uint8_t(n <= 10 ? 0x67 + n : 0x8B + (n - 11)); }
+}  // namespace scan
+
 // The pause after which held bytes are resolved (a lone Esc becomes the Esc key).
 constexpr int key_gap_ms = 50;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/clock.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -16,6 +16,8 @@
 #include "script/settings.h"
 
 namespace screen {
+
+using script::Message;
 namespace {
 
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
@@ -144,7 +146,8 @@ void draw_header() {
     const uint8_t text = script::palette_attribute(s.header_palette, 1);
     const uint8_t frame = script::palette_attribute(s.header_palette, 4);
     const uint8_t last = uint8_t(video.screen_columns - 1);
-    const std::string& header = s.header_message ? *s.header_message : app::message(10);
+    const std::string& header =
+        s.header_message ? *s.header_message : script::message(Message::BANNER);
 
     frame_row(0, kTopLeft, kTopRight, frame);
     put_cell(0, 1, kVertical, frame);

@@ -4,7 +4,7 @@
 // integers: a box that would have to start left of column 0 or above row 0 does not fit.
 #include "screen/text_box.h"
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/events.h"
 #include "platform/text.h"
 #include "screen/video.h"
@@ -14,6 +14,8 @@
 #include "script/substitution.h"
 
 namespace screen {
+
+using script::Message;
 namespace {
 
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
@@ -49,7 +51,7 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
     WindowLevel& entry = w.levels[w.level];
     entry.menu = nullptr;
     entry.item = nullptr;
-    entry.choice_code = 10;
+    entry.choice_code = chosen_in_menu;
     entry.left = g.left;
     entry.right = g.right;
     entry.width = g.width;
@@ -91,14 +93,16 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
 }
 
 std::vector<std::string> error_lines(const std::string& first, const std::string& second) {
-    return {app::message(31), kBlankLine, first, second, kBlankLine, app::message(32)};
+    return {script::message(Message::ERROR_HEADING), kBlankLine, first, second, kBlankLine,
+            script::message(Message::PRESS_ANY_KEY)};
 }
 
 // The "box too large" report, when even that box does not fit, is given up: reporting it
 // once more could only fail the same way.
 void report_too_large() {
-    if (place_box(error_lines(app::message(29), app::message(30)), 255, 255,
-                  script::settings.error_palette, BoxKind::window)) {
+    if (place_box(error_lines(script::message(Message::CANNOT_DISPLAY_BOX),
+                              script::message(Message::BOX_TOO_LARGE)),
+                  255, 255, script::settings.error_palette, BoxKind::window)) {
         interaction::wait_dismiss();
         close_windows();
     }

@@ -9,6 +9,8 @@
 
 namespace screen {
 
+using script::Message;
+
 Video video;
 
 namespace {
@@ -50,7 +52,7 @@ void init_video(std::string_view display_word) {
     } else if (word_is(display_word, "color") || display_word.empty()) {
         // colour defaults kept
     } else {
-        app::fatal_error(7);
+        app::fatal_error(Message::BAD_PARAMETER);
     }
     // "color" does not override a terminal without colours.
     if (!platform::host().has_colors()) monochrome_defaults();

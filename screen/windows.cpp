@@ -7,7 +7,7 @@
 #include <new>
 
 #include "app/fatal.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/events.h"
 #include "platform/text.h"
 #include "screen/text_box.h"
@@ -15,6 +15,8 @@
 #include "script/settings.h"
 
 namespace screen {
+
+using script::Message;
 
 WindowStack windows;
 void reset_windows() { windows = WindowStack{}; }
@@ -49,8 +51,8 @@ script::MenuItem* top_item() {
     return windows.level < window_levels ? windows.levels[windows.level].item : nullptr;
 }
 
-void refuse(int second_line) {
-    show_error_box(app::message(33), app::message(second_line));
+void refuse(Message second_line) {
+    show_error_box(script::message(Message::CANNOT_DISPLAY_MENU), script::message(second_line));
 }
 
 // Writes the decoded text from `column`, stopping before `limit`; the column after it.
@@ -111,7 +113,7 @@ int open_menu_window(script::Menu* menu) {
         return 0;
     }
     if (w.level != no_window && w.level >= 9) {  // a box above ten menus counts as full too
-        refuse(34);
+        refuse(Message::TOO_MANY_WINDOWS);
         current_item() = top_item();
         return 0;
     }
@@ -123,7 +125,7 @@ int open_menu_window(script::Menu* menu) {
     const int width = size.width;
     if (!menu_fits(size, video.screen_columns, video.last_row)) {
         pop_level();
-        refuse(35);
+        refuse(Message::MENU_TOO_LARGE);
         return 0;
     }
 
@@ -151,7 +153,7 @@ int open_menu_window(script::Menu* menu) {
     script::MenuItem* first_option = first_option_of(*menu);
     if (!first_option) {
         pop_level();
-        refuse(36);
+        refuse(Message::NO_CHOOSABLE_OPTIONS);
         return 0;
     }
     current_item() = first_option;
@@ -161,7 +163,7 @@ int open_menu_window(script::Menu* menu) {
     WindowLevel& entry = w.levels[w.level];
     entry.menu = menu;
     entry.item = first_option;
-    entry.choice_code = 10;
+    entry.choice_code = chosen_in_menu;
     store_geometry(w.current_window, entry);
     entry.saved_cells.clear();
     // A shadow still on the screen would be saved with the cells and come back stuck.
@@ -293,7 +295,7 @@ std::vector<platform::Cell> save_cells() {
     try {
         buffer.reserve(size_t(g.width + 1) * size_t(g.height + 1));
     } catch (const std::bad_alloc&) {
-        app::fatal_error(0);
+        app::fatal_error(Message::MEMORY_ERROR);
     }
     for (int r = g.top; r <= g.bottom; ++r)
         for (int c = g.left; c <= g.right; ++c)
@@ -362,7 +364,7 @@ void allocate_shadow_cells() {
         // One to spare: index k runs to width + 1, which may reach screen_columns.
         windows.shadow_cells.assign(size_t(video.screen_columns) + video.last_row + 1, 0);
     } catch (const std::bad_alloc&) {
-        app::fatal_error(0);
+        app::fatal_error(Message::MEMORY_ERROR);
     }
 }
 

@@ -12,13 +12,18 @@
 
 namespace screen {
 
+// How the option at a level was chosen, as the hand-off record keeps it: in the menu, or run
+// through key slot s (slot 0 the timer, 1-10 the function keys, from 11 the key definitions).
+constexpr uint16_t chosen_in_menu = 10;
+constexpr uint16_t chosen_by_slot(uint8_t slot) { return uint16_t(11 + slot); }
+
 struct WindowLevel {
     script::Menu* menu = nullptr;       // not set for a text box
     script::MenuItem* item = nullptr;   // the line current at this level
     std::vector<platform::Cell> saved_cells;  // cells under the window; none for level 0
     uint8_t left = 0, right = 0, width = 0;
     uint8_t top = 0, bottom = 0, height = 0;
-    uint16_t choice_code = 10;  // 10 chosen from the menu, 11 + slot through a key slot
+    uint16_t choice_code = chosen_in_menu;
 };
 
 // The geometry of the top window (with script::loader's current_menu and current_item, the

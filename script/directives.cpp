@@ -74,18 +74,18 @@ void timer(std::string_view d, ScriptFile&) {
 // The text after '=', which must not be empty, substituted.
 std::string required_text(std::string_view d) {
     const std::string_view value = d.substr(value_after_equals(d));
-    if (value.empty()) app::fatal_error(3);
+    if (value.empty()) app::fatal_error(Message::ILLEGAL_VALUE);
     return expand_text(value);
 }
 
 void saver(std::string_view d, ScriptFile&) {
-    if (!match_keyword(d.substr(skip_word(d)), "message")) app::fatal_error(2);
+    if (!match_keyword(d.substr(skip_word(d)), "message")) app::fatal_error(Message::SYNTAX_ERROR);
     settings.saver_message = required_text(d);
 }
 
 void function_key(std::string_view d, ScriptFile&) {
     const uint8_t n = parse_number(d, 0, 0);
-    if (n == 0 || n > 10) app::fatal_error(3);
+    if (n == 0 || n > 10) app::fatal_error(Message::ILLEGAL_VALUE);
     MenuItem* record = block_record(d.substr(value_after_equals(d)));
     record->text_length = uint8_t(std::min<size_t>(platform::decoded_length(record->text), 255));
     record->number = 0;
@@ -94,7 +94,7 @@ void function_key(std::string_view d, ScriptFile&) {
 }
 
 void key(std::string_view d, ScriptFile&) {
-    if (records.key_count >= key_slots) app::fatal_error(0);
+    if (records.key_count >= key_slots) app::fatal_error(Message::MEMORY_ERROR);
     MenuItem* record = block_record({});
     record->number = parse_number(d, 0, 0);
     record->text_length = parse_number(d, next_field(d), 0);
@@ -110,13 +110,13 @@ void footer(std::string_view d, ScriptFile&) {
     else if (match_keyword(word, "highlight"))
         settings.footer_highlight_color = parse_color(d, sub, settings.footer_highlight_color);
     else
-        app::fatal_error(2);
+        app::fatal_error(Message::SYNTAX_ERROR);
 }
 
 // "message " and "error ": their one sub-keyword is "palette".
 void palette_setting(std::string_view d, uint8_t& setting) {
     const size_t sub = skip_word(d);
-    if (!match_keyword(d.substr(sub), "palette")) app::fatal_error(2);
+    if (!match_keyword(d.substr(sub), "palette")) app::fatal_error(Message::SYNTAX_ERROR);
     setting = parse_palette_number(d, sub, setting);
 }
 
@@ -150,7 +150,7 @@ void header(std::string_view d, ScriptFile&) {
     else if (match_keyword(word, "message"))
         settings.header_message = required_text(d);
     else
-        app::fatal_error(2);
+        app::fatal_error(Message::SYNTAX_ERROR);
 }
 
 void default_setting(std::string_view d, ScriptFile&) {
@@ -163,7 +163,7 @@ void default_setting(std::string_view d, ScriptFile&) {
         settings.default_column = parse_number(d, pos, settings.default_column);
         settings.default_row = parse_number(d, next_field(d, pos), settings.default_row);
     } else {
-        app::fatal_error(2);
+        app::fatal_error(Message::SYNTAX_ERROR);
     }
 }
 
@@ -192,7 +192,7 @@ void backdrop(std::string_view d, ScriptFile&) {
     else if (match_keyword(word, "file"))
         settings.backdrop_file = std::string(d.substr(value_after_equals(d)));
     else
-        app::fatal_error(2);
+        app::fatal_error(Message::SYNTAX_ERROR);
 }
 
 void notime(std::string_view, ScriptFile&) { settings.show_clock = false; }
@@ -264,7 +264,7 @@ void run_directive(std::string_view line, ScriptFile& file) {
         }
     }
     loader.language_mode = false;
-    app::fatal_error(2);
+    app::fatal_error(Message::SYNTAX_ERROR);
 }
 
 std::string_view directive_keyword(std::string_view line) {
@@ -293,12 +293,12 @@ void include_script(std::string_view directive, bool must_exist) {
     if (pos == directive.size()) pos = skip_word(directive);
     // One character more than a name may have tells a name that was cut.
     const std::string name = expand_text(directive.substr(pos), name_room + 1);
-    if (name.empty()) app::fatal_error(3);
+    if (name.empty()) app::fatal_error(Message::ILLEGAL_VALUE);
     const std::string path_name = beside_including_file(name);
     // Refused at the include line: a name no file can have, or nesting deeper than the
     // limit.
-    if (path_name.size() > name_room) app::fatal_error(1);
-    if (loader.include_depth + 1 >= most_include_depth) app::fatal_error(1);
+    if (path_name.size() > name_room) app::fatal_error(Message::CANNOT_OPEN_FILE);
+    if (loader.include_depth + 1 >= most_include_depth) app::fatal_error(Message::CANNOT_OPEN_FILE);
 
     ScriptFile file;
     std::string opened = path_name;
@@ -306,12 +306,12 @@ void include_script(std::string_view directive, bool must_exist) {
         if (!must_exist) return;
         // The report names the file as the script wrote it.
         loader.failed_include = name;
-        app::fatal_error(1);
+        app::fatal_error(Message::CANNOT_OPEN_FILE);
     }
     // A file already being read would include itself again and again.
     const std::string path = resolved_path(opened);
     if (std::find(loader.open_files.begin(), loader.open_files.end(), path) != loader.open_files.end())
-        app::fatal_error(1);
+        app::fatal_error(Message::CANNOT_OPEN_FILE);
 
     const uint32_t saved_line = loader.line_number;
     std::string saved_name = std::move(loader.script_name);

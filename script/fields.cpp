@@ -63,7 +63,7 @@ std::optional<unsigned> field_number(std::string_view text, size_t pos) {
 uint8_t parse_number(std::string_view text, size_t pos, uint8_t default_value) {
     const std::optional<unsigned> value = field_number(text, pos);
     if (!value) return default_value;
-    if (*value > 255) app::fatal_error(3);
+    if (*value > 255) app::fatal_error(Message::ILLEGAL_VALUE);
     return uint8_t(*value);
 }
 

@@ -13,7 +13,7 @@
 #include <new>
 
 #include "app/fatal.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/text_box.h"
@@ -341,9 +341,9 @@ void add_menu(std::string_view line) {
 
 void add_item(std::string_view line) {
     loader.language_mode = false;
-    if (!records.first_menu) app::fatal_error(4);
+    if (!records.first_menu) app::fatal_error(Message::UNEXPECTED_STRUCTURE);
     Menu* menu = loader.current_menu;
-    if (menu->item_count == most_items) app::fatal_error(4);
+    if (menu->item_count == most_items) app::fatal_error(Message::UNEXPECTED_STRUCTURE);
     MenuItem* item = records.new_item();
     item->text = records.keep_text(line);
     item->text_length = decoded_length(line);
@@ -365,11 +365,12 @@ void add_command(std::string_view line) {
     const std::string_view text = line.substr(1);
     if (loader.language_mode) {
         ++loader.language_index;
-        if (loader.language_index >= app::message_count) app::fatal_error(3);
-        app::replace_message(loader.language_index, std::string(text));
+        if (loader.language_index >= message_count) app::fatal_error(Message::ILLEGAL_VALUE);
+        replace_message(Message(loader.language_index), std::string(text));
         return;
     }
-    if (!loader.current_item && !loader.current_box) app::fatal_error(4);
+    if (!loader.current_item && !loader.current_box)
+        app::fatal_error(Message::UNEXPECTED_STRUCTURE);
     CommandLine* command = records.new_command();
     command->text = records.keep_text(text);
     if (loader.current_command)
@@ -417,7 +418,7 @@ void load_script_file(const std::string& name, bool must_exist) {
     loader.script_name_set = true;
     ScriptFile file;
     if (!open_script_file(file, opened)) {
-        if (must_exist) app::fatal_error(1);
+        if (must_exist) app::fatal_error(Message::CANNOT_OPEN_FILE);
         return;
     }
     loader.script_name = opened;
@@ -429,7 +430,7 @@ void load_script_file(const std::string& name, bool must_exist) {
 }
 
 void load_main_script(const char* name) {
-    if (!name || !*name) app::fatal_error(1);
+    if (!name || !*name) app::fatal_error(Message::CANNOT_OPEN_FILE);
     records.key_table.fill(nullptr);
     loader.current_menu = nullptr;
     loader.current_item = nullptr;
@@ -442,12 +443,12 @@ void load_main_script(const char* name) {
     if (script.size() > name_room) {
         loader.script_name = script;
         loader.script_name_set = true;
-        app::fatal_error(1);
+        app::fatal_error(Message::CANNOT_OPEN_FILE);
     }
     try {
         load_script_file(script, false);
     } catch (const std::bad_alloc&) {
-        app::fatal_error(0);
+        app::fatal_error(Message::MEMORY_ERROR);
     }
     // A key, function key or timer without commands does nothing: its slot is emptied.
     for (int slot = 0; slot < records.key_count && slot < key_slots; ++slot) {
@@ -469,7 +470,7 @@ Menu* find_menu(const CommandLine* line) {
     const std::string_view label = std::string_view(line->text).substr(1);
     for (Menu* menu = records.first_menu; menu; menu = menu->next)
         if (same_letters(menu->title, label)) return menu;
-    screen::show_error_box(app::message(37), std::string(label));
+    screen::show_error_box(message(Message::MENU_NOT_FOUND), std::string(label));
     return nullptr;
 }
 

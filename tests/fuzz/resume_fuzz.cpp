@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -76,7 +76,7 @@ void set_up() {
     platform::set_host(&host);
     script::reset_script();
     script::reset_settings();
-    app::reset_messages();
+    script::reset_messages();
     app::reset_handoff();
     app::handoff.parent_environment = {"t=" + handoff_path};
     app::handoff.parent_environment_found = true;

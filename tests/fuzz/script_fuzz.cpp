@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -56,7 +56,7 @@ void reset(bool color) {
     script::reset_settings();
     script::answers.clear();
     screen::reset_windows();
-    app::reset_messages();
+    script::reset_messages();
     app::reset_handoff();
     app::handoff.parent_environment = {"USER=ANNE", "OS=dos", "EMPTY=", "NAME=common"};
     app::handoff.parent_environment_found = true;

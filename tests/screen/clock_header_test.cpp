@@ -83,7 +83,7 @@ TEST_P(ClockCut, NeverPastTheFrameNorOffTheRow) {
     host.screen_columns = c.columns;
     screen::init_video("");
     screen::fill_screen('|', 0x07);
-    app::replace_message(58, c.format);
+    script::replace_message(script::Message::CLOCK_FORMAT, c.format);
     set_time(host, 8, 0);
     interaction::update_clock();
     EXPECT_EQ(row_text(1), c.row);
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{3, "24_time", "|||"}));
 
 TEST_F(ClockHeader, LongFormatCutAtFortyNine) {
-    app::replace_message(58, std::string(70, 'z'));
+    script::replace_message(script::Message::CLOCK_FORMAT, std::string(70, 'z'));
     set_time(host, 8, 0);
     interaction::update_clock();
     EXPECT_EQ(cells(77 - 48, 1, 49), std::string(49, 'z'));

@@ -4,10 +4,13 @@
 
 #include <set>
 
+#include "platform/keys.h"
 #include "screen/background.h"
 #include "support/prompts_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using corvalis_test::PromptsFixture;
 using corvalis_test::shows;
@@ -48,11 +51,11 @@ TEST_F(IdleTimer, DoesNotFireWhileKeysArrive) {
     s.timer_countdown = s.timer_reload = 2;
     open_option({"echo"});
     interaction::update_clock();  // the header's forced first update
-    host.press(0x52);             // the last action, within minute 0
+    host.press(scan::insert);             // the last action, within minute 0
     for (int i = 0; i < 10; ++i) {
         host.then([this](corvalis_test::RecordingHost& h) {
             advance_minute();
-            h.press(0x52);  // Ins: no state, but an action
+            h.press(scan::insert);  // Ins: no state, but an action
         });
     }
     host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });

@@ -7,12 +7,15 @@
 #include "app/handoff.h"
 #include "app/main_loop.h"
 #include "interaction/events.h"
+#include "platform/keys.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/settings.h"
 #include "support/interaction_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using namespace interaction_support;
 using interaction::events;
@@ -56,8 +59,10 @@ TEST_F(MainLoop, ArrowsWrapAroundOverDividers) {
     EXPECT_EQ(highlighted(), "Alpha");
     struct Step { uint8_t scan; const char* expected; };
     const Step steps[] = {
-        {0x50, "Beta"},  {0x50, "Gamma"}, {0x50, "Bravo"}, {0x50, "Alpha"}, {0x48, "Bravo"},
-        {0x48, "Gamma"}, {0x47, "Alpha"}, {0x4F, "Bravo"}, {0x49, "Alpha"}, {0x51, "Bravo"},
+        {scan::down, "Beta"},    {scan::down, "Gamma"},     {scan::down, "Bravo"},
+        {scan::down, "Alpha"},   {scan::up, "Bravo"},       {scan::up, "Gamma"},
+        {scan::home, "Alpha"},   {scan::end, "Bravo"},      {scan::page_up, "Alpha"},
+        {scan::page_down, "Bravo"},
     };
     for (const Step& s : steps) {
         host.press(s.scan);
@@ -100,7 +105,7 @@ TEST_F(MainLoop, QuickSelectDigitRunsItsLineAtOnce) {
 
 TEST_F(MainLoop, EnterRunsTheHighlightedOption) {
     start();
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
     ASSERT_TRUE(run());
     EXPECT_EQ(code, 0);
@@ -162,13 +167,13 @@ TEST_F(MainLoop, EscapeAsksWithYesHighlightedAndEnterLeaves) {
 
 TEST_F(MainLoop, NoAtTheQuestionGoesBackWithTheHighlightWhereItWas) {
     start();
-    host.press(0x50);
+    host.press(scan::down);
     run();
     const auto before = screen::video.grid.cells;
-    host.press(0x4B);  // Left: BACK asks too
+    host.press(scan::left);  // Left: BACK asks too
     EXPECT_FALSE(run({[&] {
         EXPECT_TRUE(screen_has("Exit Menu?"));
-        host.press(0x50);
+        host.press(scan::down);
     }, [&] {
         EXPECT_EQ(highlighted(), "No");
         host.key(13);
@@ -182,7 +187,7 @@ TEST_F(MainLoop, NoAtTheQuestionGoesBackWithTheHighlightWhereItWas) {
 TEST_F(MainLoop, BackspaceDoesNothingAtTheQuestionAndEscapeCloses) {
     start();
     host.key(27);
-    EXPECT_FALSE(run({[&] { host.key(8); host.press(0x53); },
+    EXPECT_FALSE(run({[&] { host.key(8); host.press(scan::del); },
                       [&] {
                           EXPECT_TRUE(screen_has("Exit Menu?"));
                           host.key(27);
@@ -225,7 +230,7 @@ TEST_F(MainLoop, NoExitMeansEscapeAndBackDoNothing) {
     const auto before = screen::video.grid.cells;
     host.key(27);
     host.key(8);
-    host.press(0x53);
+    host.press(scan::del);
     EXPECT_FALSE(run());
     EXPECT_EQ(screen::video.grid.cells, before);
 }
@@ -234,7 +239,7 @@ TEST_F(MainLoop, FunctionKeyAtTheQuestionRunsItsOption) {
     set_function_key(2, 8, {"echo two"});
     start();
     host.key(27);
-    host.press(0x3C);  // F2
+    host.press(scan::f(2));  // F2
     ASSERT_TRUE(run());
     EXPECT_EQ(code, 0);
     EXPECT_EQ(dir.read("menu.BAT"), head + "AM\necho two\n");
@@ -262,7 +267,7 @@ TEST_F(MainLoop, FooterLabelLightsAndAClickRunsIt) {
 TEST_F(MainLoop, UndefinedFunctionKeyDoesNothing) {
     start();
     const auto before = screen::video.grid.cells;
-    host.press(0x3F);
+    host.press(scan::f(5));
     EXPECT_FALSE(run());
     EXPECT_EQ(screen::video.grid.cells, before);
 }
@@ -285,7 +290,7 @@ TEST_F(MainLoop, BreakKeysDoNothingAtTheMenuInABoxAndAtTheQuestion) {
     EXPECT_FALSE(run());
     EXPECT_EQ(screen::video.grid.cells, before);
 
-    host.press(0x48);  // Up wraps to Show
+    host.press(scan::up);  // Up wraps to Show
     host.key(13);
     EXPECT_FALSE(run({[&] {
         ASSERT_TRUE(screen_has("Hello there"));
@@ -307,7 +312,7 @@ TEST_F(MainLoop, BreakKeysDoNothingAtTheMenuInABoxAndAtTheQuestion) {
     }, [&] {
         EXPECT_TRUE(screen_has("Exit Menu?"));
         EXPECT_EQ(highlighted(), "Yes");
-        host.press(0x50);
+        host.press(scan::down);
         host.key(13);
     }}));
     EXPECT_FALSE(screen_has("Exit Menu?"));
@@ -317,7 +322,7 @@ TEST_F(MainLoop, BreakKeysDoNothingAtTheMenuInABoxAndAtTheQuestion) {
 TEST_F(MainLoop, ExitBeforeAnyCommandEndsWithOneAndNoFile) {
     add_option(menu, "Leave", {"#exit", "echo never"});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     ASSERT_TRUE(run());
     EXPECT_EQ(code, 1);
@@ -327,7 +332,7 @@ TEST_F(MainLoop, ExitBeforeAnyCommandEndsWithOneAndNoFile) {
 TEST_F(MainLoop, RebootEndsWithThreeAndNoFile) {
     add_option(menu, "Restart", {"#reboot", "echo never"});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     ASSERT_TRUE(run());
     EXPECT_EQ(code, 3);
@@ -338,7 +343,7 @@ TEST_F(MainLoop, RebootEndsWithThreeAndNoFile) {
 TEST_F(MainLoop, LogoutThenACommandHandsTheCommandOver) {
     add_option(menu, "Out", {"#logout", "login"});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     ASSERT_TRUE(run());
     EXPECT_EQ(code, 0);
@@ -349,9 +354,9 @@ TEST_F(MainLoop, FunctionKeyInADisplayBoxAbandonsTheOptionAndRunsTheKey) {
     set_function_key(4, 8, {"echo four"});
     add_option(menu, "Show", {"#display", "\"Hi\"", "echo after"});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
-    host.press(0x3E);  // F4
+    host.press(scan::f(4));  // F4
     ASSERT_TRUE(run());
     EXPECT_EQ(dir.read("menu.BAT"), head + "GO\necho four\n");
 }
@@ -359,7 +364,7 @@ TEST_F(MainLoop, FunctionKeyInADisplayBoxAbandonsTheOptionAndRunsTheKey) {
 TEST_F(MainLoop, OptionOfBoxesOnlyComesBackToTheMenu) {
     add_option(menu, "Show", {"#display 10,5", "\"One\"", "\"Two\" dropped", "#display", "\"Three\""});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     EXPECT_FALSE(run({[&] {
         EXPECT_TRUE(screen_has("One"));
@@ -383,13 +388,13 @@ TEST_F(MainLoop, OptionOfBoxesOnlyComesBackToTheMenu) {
 TEST_F(MainLoop, EscapeInABoxEndsTheOption) {
     add_option(menu, "Show", {"#display", "\"Hi\"", "echo after"});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     host.key(27);
     EXPECT_FALSE(run());
     EXPECT_FALSE(screen_has("Hi"));
     EXPECT_FALSE(dir.exists("menu.BAT"));
-    host.press(0x4F);  // the menu is back and answers keys
+    host.press(scan::end);  // the menu is back and answers keys
     run();
     EXPECT_EQ(highlighted(), "Show");
 }
@@ -397,7 +402,7 @@ TEST_F(MainLoop, EscapeInABoxEndsTheOption) {
 TEST_F(MainLoop, KeyInABoxGoesOnWithTheOption) {
     add_option(menu, "Show", {"#display", "\"Hi\"", "echo after"});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     host.key('x');
     ASSERT_TRUE(run());
@@ -407,7 +412,7 @@ TEST_F(MainLoop, KeyInABoxGoesOnWithTheOption) {
 TEST_F(MainLoop, QuotedFirstLineIsAnOrdinaryCommand) {
     add_option(menu, "Quote", {"\"hello\"", "\"more\""});
     start();
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     ASSERT_TRUE(run());
     EXPECT_EQ(dir.read("menu.BAT"), head + "GJ\n\"hello\"\n\"more\"\n");

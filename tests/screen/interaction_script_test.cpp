@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "commands/runner.h"
 #include "interaction/events.h"
+#include "platform/keys.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/reader.h"
@@ -16,6 +17,8 @@
 #include "support/interaction_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using namespace interaction_support;
 using interaction::events;
@@ -52,12 +55,12 @@ Beta
 
 TEST_F(Scripted, SubMenusOpenAndEscapeGoesBackWhereItWas) {
     load(menus);
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
     run();
     EXPECT_EQ(top_title(), "Tools");
     EXPECT_EQ(current(), "Edit");
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
     run();
     EXPECT_EQ(top_title(), "Deeper");
@@ -76,9 +79,9 @@ TEST_F(Scripted, ClickOnTheFirstMenuClosesEveryWindowAbove) {
     // A first menu taller than the others, so that its title row lies clear of them.
     load(std::string("%Main\nFirst\n echo first\nTools\n %tools\nA\n a\nB\n b\nC\n c\nD\n d\n") +
          std::string(menus).substr(std::string(menus).find("%Tools")));
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
     run();
     ASSERT_EQ(screen::windows.level, 2);
@@ -92,9 +95,9 @@ TEST_F(Scripted, ClickOnTheFirstMenuClosesEveryWindowAbove) {
 
 TEST_F(Scripted, ChoiceTwoLevelsDownWritesTheWholeRecord) {
     load(menus);
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
-    host.press(0x4F);
+    host.press(scan::end);
     host.key(13);
     ASSERT_TRUE(run());
     EXPECT_EQ(code, 0);
@@ -188,7 +191,7 @@ TEST_F(Scripted, ConfirmedPasswordRunsTheOptionAgain) {
 
 TEST_F(Scripted, ConfirmedPasswordOfAKeyRunsTheKeysOptionAgain) {
     load("#f2=Guard\n #password open\n%Main\nOther\n echo other\n");
-    host.press(0x3C);
+    host.press(scan::f(2));
     int prompts = 0;
     EXPECT_FALSE(run({[&] {
         ++prompts;
@@ -205,7 +208,7 @@ TEST_F(Scripted, ConfirmedPasswordOfAKeyRunsTheKeysOptionAgain) {
 
 TEST_F(Scripted, ConfirmedAnswerOfAKeyAsksAgain) {
     load("#f2=Ask\n #ask N,Name:\n%Main\nOther\n echo other\n");
-    host.press(0x3C);
+    host.press(scan::f(2));
     EXPECT_FALSE(run({[&] {
         host.type("x");
         host.key(13);
@@ -256,9 +259,9 @@ TEST_F(Scripted, TimerWithoutOptionShowsTheSaver) {
 
 TEST_F(Scripted, FunctionKeyDefinedInTheScriptRunsFromAnyMenu) {
     load(std::string("#f5=Five\n echo five\n") + menus);
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
-    host.press(0x3F);
+    host.press(scan::f(5));
     ASSERT_TRUE(run());
     EXPECT_EQ(handoff(), head + "BJAP\necho five\n");
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "commands/prompts.h"
+#include "platform/keys.h"
 #include "support/prompts_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using corvalis_test::PromptsFixture;
 using corvalis_test::shows;
@@ -32,8 +35,8 @@ TEST_P(ChoicePick, GivesTheValue) {
     const ChoiceCase& c = GetParam();
     host.then([keys = c.keys](corvalis_test::RecordingHost& h) {
         for (char k : keys) {
-            if (k == 'd') h.press(0x50);
-            else if (k == 'u') h.press(0x48);
+            if (k == 'd') h.press(scan::down);
+            else if (k == 'u') h.press(scan::up);
             else h.key(uint8_t(k));
         }
         h.key('\r');
@@ -114,8 +117,8 @@ TEST_F(AskChoice, NoPickableLineShowsTheErrorAndStops) {
 
 TEST_F(AskChoice, QuotedLinesEndAtTheFirstOtherLine) {
     host.then([](corvalis_test::RecordingHost& h) {
-        h.press(0x50);
-        h.press(0x50);
+        h.press(scan::down);
+        h.press(scan::down);
         h.key('\r');
     });
     ask({"#ask N,Number", "\"One\"=1", "\"Two\"=2", "echo", "\"Three\"=3"});

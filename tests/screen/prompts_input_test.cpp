@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "commands/prompts.h"
+#include "platform/keys.h"
 #include "support/prompts_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using corvalis_test::PromptsFixture;
 using corvalis_test::shows;
@@ -108,10 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"empty", {}, ""},
         EditCase{"backspace on empty", {ch(8), ch(8)}, ""},
         EditCase{"backspace", chars("abc") + std::vector{ch(8)} + chars("d"), "abd"},
-        EditCase{"left is back", chars("abc") + std::vector{ext(0x4B)}, "ab"},
-        EditCase{"del is back", chars("abc") + std::vector{ext(0x53), ext(0x53)}, "a"},
-        EditCase{"moves ignored", chars("a") + std::vector{ext(0x48), ext(0x50), ext(0x47)} +
-                                      chars("b"),
+        EditCase{"left is back", chars("abc") + std::vector{ext(scan::left)}, "ab"},
+        EditCase{"del is back", chars("abc") + std::vector{ext(scan::del), ext(scan::del)}, "a"},
+        EditCase{"moves ignored",
+                 chars("a") + std::vector{ext(scan::up), ext(scan::down), ext(scan::home)} +
+                     chars("b"),
                  "ab"},
         EditCase{"quotes and dollar kept", chars("it's \"$HOME\" `x`"), "it's \"$HOME\" `x`"},
         EditCase{"fifty-six", chars(std::string(56, 'k')), std::string(56, 'k')},
@@ -163,7 +167,7 @@ TEST_F(AskInput, FunctionKeyLeavesJump) {
     define_function_key(4);
     host.then([](corvalis_test::RecordingHost& h) {
         h.type("ab");
-        h.press(0x3E);
+        h.press(scan::f(4));
     });
     ask("#ask USER,Your name");
     EXPECT_EQ(interaction::events.state, interaction::JUMP);
@@ -377,7 +381,7 @@ TEST_F(Password, EscapeEndsSilently) {
 TEST_F(Password, HotKeyAtTheErrorBoxIsFollowed) {
     define_function_key(7);
     host.then_type("wrong\r");
-    host.then_press(0x41);  // F7
+    host.then_press(scan::f(7));  // F7
     check("#password right");
     EXPECT_EQ(interaction::events.state, interaction::JUMP);
     EXPECT_EQ(interaction::events.state_arg, 7);

@@ -6,6 +6,7 @@
 
 #include "app/handoff.h"
 #include "app/main_loop.h"
+#include "platform/keys.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/reader.h"
@@ -14,6 +15,8 @@
 #include "support/interaction_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using namespace interaction_support;
 
@@ -60,7 +63,7 @@ TEST_F(PromptScript, ChoiceValueWrittenAsItStands) {
     host.key(13);
     ASSERT_TRUE(run({[&] {
         EXPECT_TRUE(screen_has("Pick a drive"));
-        host.press(0x50);
+        host.press(scan::down);
         host.key(13);
     }}));
     EXPECT_EQ(handoff(), head + "AJ\ndir B: $X\n");
@@ -148,7 +151,7 @@ TEST_F(PromptScript, TypedPasswordNeverReachesTheFile) {
 TEST_F(PromptScript, SaverAfterTheTimerAndTheMenusBack) {
     load("#timer 1\n#saver message=Wake up\n%Main\nOne\n echo one\nTools\n %Sub\n"
          "#default placement=40,10\n%Sub\nAlpha\n echo alpha\nBeta\n echo beta\n");
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);  // opens Sub
     std::vector<std::string> before;
     auto rows = [] {
@@ -178,7 +181,7 @@ TEST_F(PromptScript, SaverAfterTheTimerAndTheMenusBack) {
 TEST_F(PromptScript, SaverWithNoreturnBackAtTheFirstMenu) {
     load("#timer 1\n#noreturn\n%Main\nOne\n echo one\nTools\n %Sub\n"
          "%Sub\nAlpha\n echo alpha\n");
-    host.press(0x50);
+    host.press(scan::down);
     host.key(13);
     EXPECT_FALSE(run({[&] { host.time.minute = 1; },
                       [&] { host.time.minute = 2; },

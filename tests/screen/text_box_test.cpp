@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/events.h"
 #include "screen/background.h"
 #include "screen/text_box.h"
@@ -168,8 +168,8 @@ TEST_F(TextBox, ErrorBoxDismissedWithEscapeLeavesEscape) {
 }
 
 TEST_F(TextBox, ErrorBoxTextsComeFromTheMessageTable) {
-    app::replace_message(31, "Fehler");
-    app::replace_message(32, "Weiter");
+    script::replace_message(script::Message::ERROR_HEADING, "Fehler");
+    script::replace_message(script::Message::PRESS_ANY_KEY, "Weiter");
     screen::show_error_box("a", "b");
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waited_row(0, 9, 35, 45), "│ Fehler │");

@@ -13,7 +13,7 @@
 
 #include "app/handoff.h"
 #include "app/main_loop.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/clock.h"
 #include "interaction/events.h"
 #include "platform/text.h"
@@ -35,7 +35,7 @@ void reset_everything(platform::Headless& host) {
     interaction::reset_clock();
     app::reset_handoff();
     app::handoff.parent_environment_found = true;  // an empty environment unless a test sets one
-    app::reset_messages();
+    script::reset_messages();
     screen::video = screen::Video{};
     screen::init_video("");
     screen::init_mouse();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "commands/runner.h"
 #include "interaction/clock.h"
 #include "interaction/events.h"
@@ -90,7 +90,7 @@ protected:
         script::reset_script();
         script::answers.clear();
         app::reset_handoff();
-        app::reset_messages();
+        script::reset_messages();
         interaction::reset_clock();
         interaction::reset_events();
         screen::reset_windows();

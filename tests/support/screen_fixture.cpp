@@ -4,7 +4,7 @@
 #include <random>
 
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/clock.h"
 #include "interaction/events.h"
 #include "platform/text.h"
@@ -19,7 +19,7 @@ void reset_all_globals() {
     script::reset_settings();
     script::reset_script();
     script::answers.clear();
-    app::reset_messages();
+    script::reset_messages();
     app::reset_handoff();
     screen::reset_windows();
     interaction::reset_events();

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "app/handoff.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/reader.h"
@@ -22,7 +22,7 @@ ScriptSandbox::ScriptSandbox(bool color) {
     script::reset_settings();
     script::answers.clear();
     screen::reset_windows();
-    app::reset_messages();
+    script::reset_messages();
     app::reset_handoff();
     environment({});
     screen::init_video("");
@@ -121,11 +121,14 @@ std::string describe_boxes() {
     return out;
 }
 
-std::string report_for(int message, const std::string& file, unsigned line) {
-    std::string report = app::message(10) + "\n\n" + app::message(message);
+std::string report_for(script::Message reason, const std::string& file, unsigned line) {
+    std::string report =
+        script::message(script::Message::BANNER) + "\n\n" + script::message(reason);
     if (!file.empty()) {
-        report += "\n  " + app::message(8) + " - " + file;
-        if (line != 0) report += "\n  " + app::message(9) + " - " + std::to_string(line);
+        report += "\n  " + script::message(script::Message::FILE_LABEL) + " - " + file;
+        if (line != 0)
+            report += "\n  " + script::message(script::Message::LINE_LABEL) + " - " +
+                      std::to_string(line);
     }
     return report + "\n\n";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "script/messages.h"
 
 namespace script_support {
 
@@ -61,6 +62,6 @@ std::string describe_keys();
 std::string describe_boxes();
 
 // The fatal report of a message with a file and a line (0: no line), as fatal_error writes it.
-std::string report_for(int message, const std::string& file = "", unsigned line = 0);
+std::string report_for(script::Message reason, const std::string& file = "", unsigned line = 0);
 
 }  // namespace script_support

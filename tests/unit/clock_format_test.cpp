@@ -1,7 +1,7 @@
 // The clock text built from the format: tokens, 12- and 24-hour time, names, the cut.
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "interaction/clock.h"
 
 namespace {
@@ -14,13 +14,13 @@ struct FormatCase {
 
 class ClockFormat : public ::testing::TestWithParam<FormatCase> {
 protected:
-    void TearDown() override { app::reset_messages(); }
+    void TearDown() override { script::reset_messages(); }
 };
 
 TEST_P(ClockFormat, BuildsText) {
     const FormatCase& c = GetParam();
-    app::reset_messages();
-    if (c.format) app::replace_message(58, c.format);
+    script::reset_messages();
+    if (c.format) script::replace_message(script::Message::CLOCK_FORMAT, c.format);
     EXPECT_EQ(interaction::format_clock(c.hour, c.minute, c.weekday, c.day, c.month), c.expected);
 }
 
@@ -50,21 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "Wednesday Wednesday Wednesday Wednesday Wednesday"}));
 
 TEST(ClockFormatNames, UsesReplacedNames) {
-    app::reset_messages();
-    app::replace_message(41, "Mars");
-    app::replace_message(53, "Mardi");
+    script::reset_messages();
+    script::replace_message(script::month_name(3), "Mars");
+    script::replace_message(script::day_name(2), "Mardi");
     EXPECT_EQ(interaction::format_clock(14, 7, 2, 5, 3), "Mardi, Mars 5, 2:07 pm");
-    app::reset_messages();
+    script::reset_messages();
 }
 
 TEST(ClockFormatNames, CutCountsUtf8CharactersOnce) {
-    app::reset_messages();
+    script::reset_messages();
     std::string format;
     for (int i = 0; i < 60; ++i) format += "\xC3\xA9";  // é
-    app::replace_message(58, format);
+    script::replace_message(script::Message::CLOCK_FORMAT, format);
     const std::string text = interaction::format_clock(8, 0, 0, 1, 1);
     EXPECT_EQ(text.size(), 98u);  // 49 characters of two bytes
-    app::reset_messages();
+    script::reset_messages();
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_P(ConditionErrors, StopWithMessage2AndTheLine) {
     ScriptSandbox sandbox;
     const auto outcome = sandbox.load(c.script);
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(2, "main.mnu", c.line));
+    EXPECT_EQ(outcome.report, report_for(script::Message::SYNTAX_ERROR, "main.mnu", c.line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConditionErrors, ::testing::Values(
@@ -160,7 +160,7 @@ TEST(RunTimeTests, BangWithoutEqualsStopsWithoutFileOrLine) {
     ScriptSandbox sandbox;
     EXPECT_THROW(conditions::evaluate_condition(Kind::COMPARE, "#if A!B", Moment::RUN),
                  platform::ProcessEnded);
-    EXPECT_EQ(sandbox.host.error_output, report_for(2));
+    EXPECT_EQ(sandbox.host.error_output, report_for(script::Message::SYNTAX_ERROR));
 }
 
 struct SkipCase {

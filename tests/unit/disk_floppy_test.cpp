@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "commands/disk.h"
+#include "platform/keys.h"
 #include "support/prompts_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using corvalis_test::PromptsFixture;
 using corvalis_test::shows;
@@ -101,7 +104,7 @@ TEST_F(FloppyBoxes, HotKeyAtTheRequestIsFollowed) {
     host.floppies = 1;
     host.drives[1] = 1;
     open_option({"#floppy DISK"});
-    host.then_press(0x3C);  // F2
+    host.then_press(scan::f(2));  // F2
     commands::floppy_command("#floppy DISK");
     EXPECT_EQ(interaction::events.state, interaction::JUMP);
     EXPECT_EQ(interaction::events.state_arg, 2);
@@ -113,7 +116,7 @@ TEST_F(FloppyBoxes, HotKeyAtTheErrorBoxIsFollowed) {
     host.floppies = 0;
     open_option({"#floppy DISK"});
     host.then_type("\r");
-    host.then_press(0x3C);
+    host.then_press(scan::f(2));
     commands::floppy_command("#floppy DISK");
     EXPECT_EQ(interaction::events.state, interaction::JUMP);
     EXPECT_EQ(interaction::events.state_arg, 2);

@@ -6,9 +6,12 @@
 #include <limits>
 
 #include "commands/disk.h"
+#include "platform/keys.h"
 #include "support/prompts_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using corvalis_test::PromptsFixture;
 
@@ -100,7 +103,7 @@ TEST_F(SpaceBox, HotKeyAtTheErrorBoxOnlyEndsTheOption) {
     define_function_key(5);
     host.drives[3] = 1;
     open_option({"#space C: 500"});
-    host.then_press(0x3F);  // F5
+    host.then_press(scan::f(5));  // F5
     commands::space_command("#space C: 500");
     EXPECT_EQ(host.idle_calls, 1);
     EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
@@ -109,8 +112,8 @@ TEST_F(SpaceBox, HotKeyAtTheErrorBoxOnlyEndsTheOption) {
 
 TEST_F(SpaceBox, ReplacedTextsAreNotFormats) {
     // Conversions beyond the first are shown as written; nothing is read from elsewhere.
-    app::replace_message(19, "Need 100% K: %s K (%d%%) %n %lu");
-    app::replace_message(20, "on %c: or %c:");
+    script::replace_message(script::Message::SPACE_REQUIRED, "Need 100% K: %s K (%d%%) %n %lu");
+    script::replace_message(script::Message::SPACE_ON_DRIVE, "on %c: or %c:");
     host.drives[3] = 1;
     open_option({"#space C: 7"});
     host.then_type("\r");

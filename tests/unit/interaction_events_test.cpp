@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "interaction/events.h"
+#include "platform/keys.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/settings.h"
 #include "support/interaction_fixture.h"
 
 namespace {
+
+namespace scan = platform::scan;
 
 using namespace interaction;
 using namespace interaction_support;
@@ -43,9 +46,10 @@ struct KeyCase {
 
 TEST_F(Events, KeysGiveTheirStates) {
     const KeyCase cases[] = {
-        {0, 0x47, FIRST, 0}, {0, 0x49, FIRST, 0}, {0, 0x48, UP, 0},   {0, 0x50, DOWN, 0},
-        {0, 0x4F, LAST, 0},  {0, 0x51, LAST, 0},  {0, 0x4B, BACK, 1}, {0, 0x53, BACK, 1},
-        {0, 0x4D, IDLE, 0},  {0, 0x52, IDLE, 0},  {0, 0x85, IDLE, 0}, {0, 0x3F, KEY, 0},
+        {0, scan::home, FIRST, 0},  {0, scan::page_up, FIRST, 0},  {0, scan::up, UP, 0},
+        {0, scan::down, DOWN, 0},   {0, scan::end, LAST, 0},       {0, scan::page_down, LAST, 0},
+        {0, scan::left, BACK, 1},   {0, scan::del, BACK, 1},       {0, scan::right, IDLE, 0},
+        {0, scan::insert, IDLE, 0}, {0, scan::f(11), IDLE, 0},     {0, scan::f(5), KEY, 0},
         {8, 0, BACK, 1},     {13, 0, CHOOSE, 0},  {27, 0, ESCAPE, 1}, {'x', 0, KEY, 'x'},
         {3, 0, IDLE, 0},     {26, 0, IDLE, 0},    {28, 0, IDLE, 0},
     };
@@ -60,19 +64,19 @@ TEST_F(Events, KeysGiveTheirStates) {
 
 TEST_F(Events, FunctionKeyJumpsOnlyWhenDefined) {
     set_function_key(5, 20, {"echo five"});
-    key(0, 0x3F);  // F5
+    key(0, scan::f(5));  // F5
     EXPECT_EQ(events.state, JUMP);
     EXPECT_EQ(events.state_arg, 5);
-    key(0, 0x3B);  // F1, undefined
+    key(0, scan::f(1));  // F1, undefined
     EXPECT_EQ(events.state, KEY);
     EXPECT_EQ(events.state_arg, 0);
 }
 
 TEST_F(Events, KeyDefinitionsComeBeforeLettersButAfterEnterEscBackspace) {
-    add_key_definition(0, 0x4D, {"right"});  // Right arrow: slot 11
+    add_key_definition(0, scan::right, {"right"});  // Right arrow: slot 11
     add_key_definition('a', 0x1E, {"a"});    // slot 12
     add_key_definition(13, 0x1C, {"enter"}); // slot 13, never reached
-    key(0, 0x4D);
+    key(0, scan::right);
     EXPECT_EQ(events.state, JUMP);
     EXPECT_EQ(events.state_arg, 11);
     key('a');
@@ -323,7 +327,7 @@ TEST_F(Events, WaitPresentsAndBlocksUntilAnEvent) {
 }
 
 TEST_F(Events, WaitGoesPastKeysThatSetNothing) {
-    host.press(0x4D);  // Right: IDLE
+    host.press(scan::right);  // Right: IDLE
     host.key(3);       // Ctrl-C: IDLE
     host.key(27);
     wait_event();
@@ -354,7 +358,7 @@ TEST_F(Events, DismissPassesOverHoverAndKeepsOnlyJumpAndEscape) {
     wait_dismiss();
     EXPECT_EQ(events.state, ESCAPE);
     set_function_key(3, 10, {"x"});
-    host.press(0x3D);
+    host.press(scan::f(3));
     wait_dismiss();
     EXPECT_EQ(events.state, JUMP);
     host.key(13);

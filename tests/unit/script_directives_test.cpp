@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 #include "support/script_fixture.h"
@@ -193,24 +193,24 @@ TEST(Directives, LanguageEndsAtASettingButNotAtAConditionOrInclude) {
     const auto outcome = sandbox.load(
         "#language\n First\n#if A=A\n#include lang\n#endif\n Third\n#notime\n#f1=x\n Fourth\n");
     ASSERT_FALSE(outcome.ended) << outcome.report;
-    EXPECT_EQ(app::message(10), "First");
-    EXPECT_EQ(app::message(11), "Second");
-    EXPECT_EQ(app::message(12), "Third");
-    EXPECT_EQ(app::message(13), "Yes");
+    EXPECT_EQ(script::message(script::Message::BANNER), "First");
+    EXPECT_EQ(script::message(script::Message::EXIT_MENU), "Second");
+    EXPECT_EQ(script::message(script::Message::NO), "Third");
+    EXPECT_EQ(script::message(script::Message::YES), "Yes");
     EXPECT_EQ(describe_keys(), "1: x (0,1) > Fourth\n");
 }
 
 TEST(Directives, ALaterLanguageStartsAgainAtEntry10) {
     ScriptSandbox sandbox;
     ASSERT_FALSE(sandbox.load("#language\n A\n B\n#language\n C\n").ended);
-    EXPECT_EQ(app::message(10), "C");
-    EXPECT_EQ(app::message(11), "B");
+    EXPECT_EQ(script::message(script::Message::BANNER), "C");
+    EXPECT_EQ(script::message(script::Message::EXIT_MENU), "B");
 }
 
 struct DirectiveError {
     const char* name;
     const char* script;
-    int message;
+    script::Message message;
     const char* file;
     unsigned line;
 };
@@ -234,35 +234,58 @@ std::string twenty_keys() {
 }
 const std::string keys_20 = twenty_keys();
 
-INSTANTIATE_TEST_SUITE_P(Cases, DirectiveErrors, ::testing::Values(
-    DirectiveError{"f0", "#f0=X\n", 3, "main.mnu", 1},
-    DirectiveError{"f11", "%M\n#f11=X\n", 3, "main.mnu", 2},
-    DirectiveError{"twentieth_key", keys_20.c_str(), 0, "main.mnu", 40},
-    DirectiveError{"saver_without_equals", "#saver message\n", 3, "main.mnu", 1},
-    DirectiveError{"saver_empty", "#saver message=\n", 3, "main.mnu", 1},
-    DirectiveError{"saver_other_word", "#saver msg=x\n", 2, "main.mnu", 1},
-    DirectiveError{"saver_alone", "#saver\n", 2, "main.mnu", 1},
-    DirectiveError{"header_empty", "#header message\n", 3, "main.mnu", 1},
-    DirectiveError{"header_other_word", "#header x\n", 2, "main.mnu", 1},
-    DirectiveError{"footer_other_word", "#footer x=1\n", 2, "main.mnu", 1},
-    DirectiveError{"message_other_word", "#message color\n", 2, "main.mnu", 1},
-    DirectiveError{"error_other_word", "#error x\n", 2, "main.mnu", 1},
-    DirectiveError{"default_other_word", "#default x\n", 2, "main.mnu", 1},
-    DirectiveError{"backdrop_other_word", "#backdrop x\n", 2, "main.mnu", 1},
-    DirectiveError{"unknown", "%M\n\n#bogus\n", 2, "main.mnu", 3},
-    DirectiveError{"bare_hash", "#\n", 2, "main.mnu", 1},
-    DirectiveError{"ifdef", "#ifdef X\n", 2, "main.mnu", 1},
-    DirectiveError{"if_member_without_blank", "#if_memberSTAFF\n", 2, "main.mnu", 1},
-    DirectiveError{"number_above_255", "#timer 300\n", 3, "main.mnu", 1},
-    DirectiveError{"include_missing", "%M\n#include missing\n", 1, "missing", 0},
-    DirectiveError{"include_empty_name", "#include\n", 3, "main.mnu", 1},
-    DirectiveError{"include_empty_after_equals", "#include=\n", 3, "main.mnu", 1},
-    DirectiveError{"include_unresolved_name", "#include %NOSUCH%\n", 1, "%NOSUCH%", 0},
-    DirectiveError{"failing_directive_in_included_file", "%M\n#include bad\n", 3, "bad.mnu", 3},
-    DirectiveError{"after_an_include_the_outer_file_again",
-                   "#include_if_exist nothing\n#include_if_exist missing\n#bogus\n", 2, "main.mnu", 3},
-    DirectiveError{"includes_itself", "%M\n#include main.mnu\n", 1, "main.mnu", 2},
-    DirectiveError{"includes_itself_by_another_name", "%M\n\n#include ./main\n", 1, "main.mnu", 3}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectiveErrors,
+    ::testing::Values(
+        DirectiveError{"f0", "#f0=X\n", script::Message::ILLEGAL_VALUE, "main.mnu", 1},
+        DirectiveError{"f11", "%M\n#f11=X\n", script::Message::ILLEGAL_VALUE, "main.mnu", 2},
+        DirectiveError{"twentieth_key", keys_20.c_str(), script::Message::MEMORY_ERROR, "main.mnu",
+                       40},
+        DirectiveError{"saver_without_equals", "#saver message\n", script::Message::ILLEGAL_VALUE,
+                       "main.mnu", 1},
+        DirectiveError{"saver_empty", "#saver message=\n", script::Message::ILLEGAL_VALUE,
+                       "main.mnu", 1},
+        DirectiveError{"saver_other_word", "#saver msg=x\n", script::Message::SYNTAX_ERROR,
+                       "main.mnu", 1},
+        DirectiveError{"saver_alone", "#saver\n", script::Message::SYNTAX_ERROR, "main.mnu", 1},
+        DirectiveError{"header_empty", "#header message\n", script::Message::ILLEGAL_VALUE,
+                       "main.mnu", 1},
+        DirectiveError{"header_other_word", "#header x\n", script::Message::SYNTAX_ERROR,
+                       "main.mnu", 1},
+        DirectiveError{"footer_other_word", "#footer x=1\n", script::Message::SYNTAX_ERROR,
+                       "main.mnu", 1},
+        DirectiveError{"message_other_word", "#message color\n", script::Message::SYNTAX_ERROR,
+                       "main.mnu", 1},
+        DirectiveError{"error_other_word", "#error x\n", script::Message::SYNTAX_ERROR, "main.mnu",
+                       1},
+        DirectiveError{"default_other_word", "#default x\n", script::Message::SYNTAX_ERROR,
+                       "main.mnu", 1},
+        DirectiveError{"backdrop_other_word", "#backdrop x\n", script::Message::SYNTAX_ERROR,
+                       "main.mnu", 1},
+        DirectiveError{"unknown", "%M\n\n#bogus\n", script::Message::SYNTAX_ERROR, "main.mnu", 3},
+        DirectiveError{"bare_hash", "#\n", script::Message::SYNTAX_ERROR, "main.mnu", 1},
+        DirectiveError{"ifdef", "#ifdef X\n", script::Message::SYNTAX_ERROR, "main.mnu", 1},
+        DirectiveError{"if_member_without_blank", "#if_memberSTAFF\n",
+                       script::Message::SYNTAX_ERROR, "main.mnu", 1},
+        DirectiveError{"number_above_255", "#timer 300\n", script::Message::ILLEGAL_VALUE,
+                       "main.mnu", 1},
+        DirectiveError{"include_missing", "%M\n#include missing\n",
+                       script::Message::CANNOT_OPEN_FILE, "missing", 0},
+        DirectiveError{"include_empty_name", "#include\n", script::Message::ILLEGAL_VALUE,
+                       "main.mnu", 1},
+        DirectiveError{"include_empty_after_equals", "#include=\n", script::Message::ILLEGAL_VALUE,
+                       "main.mnu", 1},
+        DirectiveError{"include_unresolved_name", "#include %NOSUCH%\n",
+                       script::Message::CANNOT_OPEN_FILE, "%NOSUCH%", 0},
+        DirectiveError{"failing_directive_in_included_file", "%M\n#include bad\n",
+                       script::Message::ILLEGAL_VALUE, "bad.mnu", 3},
+        DirectiveError{"after_an_include_the_outer_file_again",
+                       "#include_if_exist nothing\n#include_if_exist missing\n#bogus\n",
+                       script::Message::SYNTAX_ERROR, "main.mnu", 3},
+        DirectiveError{"includes_itself", "%M\n#include main.mnu\n",
+                       script::Message::CANNOT_OPEN_FILE, "main.mnu", 2},
+        DirectiveError{"includes_itself_by_another_name", "%M\n\n#include ./main\n",
+                       script::Message::CANNOT_OPEN_FILE, "main.mnu", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Include, ItemsJoinTheCurrentMenu) {
@@ -288,7 +311,7 @@ TEST(Include, AnEmptyNameAfterSubstitutionStopsWithMessage3) {
     sandbox.environment({"EMPTY="});
     const auto outcome = sandbox.load("%M\n#include %EMPTY%\n");
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(3, "main.mnu", 2));
+    EXPECT_EQ(outcome.report, report_for(script::Message::ILLEGAL_VALUE, "main.mnu", 2));
 }
 
 TEST(Include, IfExistPassesOverAMissingFile) {
@@ -303,7 +326,7 @@ TEST(Include, ThroughOthersBackToItselfIsRefusedAtTheIncludeLine) {
     sandbox.write("c.mnu", "; c\n\n#include main\n");
     const auto outcome = sandbox.load("%M\n#include b\n");
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(1, "c.mnu", 3));
+    EXPECT_EQ(outcome.report, report_for(script::Message::CANNOT_OPEN_FILE, "c.mnu", 3));
 }
 
 TEST(Include, TheSameFileTwiceInARowIsNoLoop) {
@@ -320,7 +343,7 @@ TEST(Include, NestingDeeperThanTheLimitIsRefused) {
     sandbox.write("f30.mnu", "%Deep\n");
     const auto outcome = sandbox.load("#include f1\n");
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(1, "f15.mnu", 1));
+    EXPECT_EQ(outcome.report, report_for(script::Message::CANNOT_OPEN_FILE, "f15.mnu", 1));
 }
 
 TEST(Include, FifteenLevelsAreRead) {
@@ -346,7 +369,7 @@ TEST(Include, NamesAsLongAsALinuxPath) {
     sandbox.environment({"MENUS=/" + std::string(PATH_MAX, 'n')});
     const auto refused = sandbox.load("%M\n#include %MENUS%/common\n");
     ASSERT_TRUE(refused.ended);
-    EXPECT_EQ(refused.report, report_for(1, "main.mnu", 2));
+    EXPECT_EQ(refused.report, report_for(script::Message::CANNOT_OPEN_FILE, "main.mnu", 2));
 }
 
 TEST(Include, ARelativeNameIsFoundBesideTheIncludingFile) {
@@ -367,7 +390,7 @@ TEST(Include, ARelativeNameIsFoundBesideTheIncludingFile) {
     sandbox.write("site/bad.mnu", "%Main\n#include missing\n");
     const auto missing = sandbox.load_file(sandbox.absolute("site/bad.mnu"));
     ASSERT_TRUE(missing.ended);
-    EXPECT_EQ(missing.report, report_for(1, "missing"));
+    EXPECT_EQ(missing.report, report_for(script::Message::CANNOT_OPEN_FILE, "missing"));
 }
 
 TEST(Include, AFailingConditionWithoutEndifSkipsToTheEndOfThatFileOnly) {

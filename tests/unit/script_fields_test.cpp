@@ -110,7 +110,8 @@ TEST_P(ParseNumberAbove255, StopsWithMessage3) {
         FAIL() << "no fatal error for " << GetParam().text;
     } catch (const platform::ProcessEnded& e) {
         EXPECT_EQ(e.code, 1);
-        EXPECT_EQ(sandbox.host.error_output, script_support::report_for(3));
+        EXPECT_EQ(sandbox.host.error_output,
+                  script_support::report_for(script::Message::ILLEGAL_VALUE));
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "script/messages.h"
 #include "script/reader.h"
 #include "script/records.h"
 #include "script/settings.h"
@@ -246,7 +246,7 @@ TEST(Records, LinksAndLengths) {
 struct ErrorCase {
     const char* name;
     const char* script;
-    int message;
+    script::Message message;
     unsigned line;
 };
 
@@ -276,15 +276,23 @@ std::string language_lines(int n) {
 const std::string items_256 = many_items(256);
 const std::string language_50 = language_lines(50);
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadErrors, ::testing::Values(
-    ErrorCase{"item_before_heading", "; menu\n\nItem\n", 4, 3},
-    ErrorCase{"command_after_heading", "%Main\n cd x\n", 4, 2},
-    ErrorCase{"command_first", " cd x\n", 4, 1},
-    ErrorCase{"number_above_255", "%Main\n%Sub,300\n", 3, 2},
-    ErrorCase{"fiftieth_language_line", language_50.c_str(), 3, 51},
-    ErrorCase{"item_256_in_one_menu", items_256.c_str(), 4, 257},
-    ErrorCase{"line_numbers_count_skipped_lines", "#if %NOSUCH%\n%A\nx\n#endif\n\n y\n", 4, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LoadErrors,
+                         ::testing::Values(ErrorCase{"item_before_heading", "; menu\n\nItem\n",
+                                                     script::Message::UNEXPECTED_STRUCTURE, 3},
+                                           ErrorCase{"command_after_heading", "%Main\n cd x\n",
+                                                     script::Message::UNEXPECTED_STRUCTURE, 2},
+                                           ErrorCase{"command_first", " cd x\n",
+                                                     script::Message::UNEXPECTED_STRUCTURE, 1},
+                                           ErrorCase{"number_above_255", "%Main\n%Sub,300\n",
+                                                     script::Message::ILLEGAL_VALUE, 2},
+                                           ErrorCase{"fiftieth_language_line", language_50.c_str(),
+                                                     script::Message::ILLEGAL_VALUE, 51},
+                                           ErrorCase{"item_256_in_one_menu", items_256.c_str(),
+                                                     script::Message::UNEXPECTED_STRUCTURE, 257},
+                                           ErrorCase{"line_numbers_count_skipped_lines",
+                                                     "#if %NOSUCH%\n%A\nx\n#endif\n\n y\n",
+                                                     script::Message::UNEXPECTED_STRUCTURE, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadScript, ForgivesAMissingMainScript) {
     ScriptSandbox sandbox;
@@ -306,7 +314,7 @@ TEST(LoadScript, RetriesWithTheExtensionAndNamesThatFile) {
     sandbox.write("menu.mnu", "%Main\n cd x\n");
     const auto outcome = sandbox.load_file("menu");
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(4, "menu.mnu", 2));
+    EXPECT_EQ(outcome.report, report_for(script::Message::UNEXPECTED_STRUCTURE, "menu.mnu", 2));
 }
 
 TEST(LoadScript, TheNameAsGivenComesFirst) {
@@ -329,7 +337,7 @@ TEST(LoadScript, WithoutANameStopsWithMessage1) {
     for (const char* name : {static_cast<const char*>(nullptr), ""}) {
         sandbox.host.error_output.clear();
         EXPECT_THROW(script::load_main_script(name), platform::ProcessEnded);
-        EXPECT_EQ(sandbox.host.error_output, report_for(1));
+        EXPECT_EQ(sandbox.host.error_output, report_for(script::Message::CANNOT_OPEN_FILE));
     }
 }
 
@@ -345,7 +353,7 @@ TEST(LoadScript, ANameAsLongAsALinuxPathIsRead) {
     const std::string too_long(PATH_MAX, 'n');
     const auto refused = sandbox.load_file(too_long);
     ASSERT_TRUE(refused.ended);
-    EXPECT_EQ(refused.report, report_for(1, too_long));
+    EXPECT_EQ(refused.report, report_for(script::Message::CANNOT_OPEN_FILE, too_long));
 }
 
 TEST(LoadScript, KeySlotsWithoutCommandsAreEmptied) {
@@ -363,9 +371,9 @@ TEST(LoadScript, LanguageLinesReplaceMessagesFrom10) {
     std::string text = language_lines(49);
     text += "%Main\n";
     ASSERT_FALSE(sandbox.load(text).ended);
-    EXPECT_EQ(app::message(10), "text 0");
-    EXPECT_EQ(app::message(58), "text 48");
-    EXPECT_EQ(app::message(9), "line");
+    EXPECT_EQ(script::message(script::Message::BANNER), "text 0");
+    EXPECT_EQ(script::message(script::Message::CLOCK_FORMAT), "text 48");
+    EXPECT_EQ(script::message(script::Message::LINE_LABEL), "line");
     EXPECT_EQ(describe_menus(), "%Main @255,255 p0\n");
 }
 
@@ -373,8 +381,8 @@ TEST(LoadScript, AHeadingEndsTheLanguageBlock) {
     ScriptSandbox sandbox;
     const auto outcome = sandbox.load("#language\n First\n%Main\n x\n");
     ASSERT_TRUE(outcome.ended);  // the command line after the heading has nothing to join
-    EXPECT_EQ(outcome.report, report_for(4, "main.mnu", 4));
-    EXPECT_EQ(app::message(10), "First");
+    EXPECT_EQ(outcome.report, report_for(script::Message::UNEXPECTED_STRUCTURE, "main.mnu", 4));
+    EXPECT_EQ(script::message(script::Message::BANNER), "First");
 }
 
 class FindMenu : public ::testing::Test {
@@ -490,7 +498,7 @@ TEST(LoadScript, IncludingADirectoryStopsWithMessage1) {
     std::filesystem::create_directory(sandbox.absolute("dir"));
     const auto outcome = sandbox.load("%M\n#include dir\n");
     ASSERT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.report, report_for(1, "dir"));
+    EXPECT_EQ(outcome.report, report_for(script::Message::CANNOT_OPEN_FILE, "dir"));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "script/messages.h"
 
 TEST(Messages, TableHasBuiltInTexts) {
-    EXPECT_EQ(app::message(10), "Corvalis v1.78");
-    EXPECT_EQ(app::message(58), "day_name, month_name day_number, am_pm");
+    EXPECT_EQ(script::message(script::Message::BANNER), "Corvalis v1.78");
+    EXPECT_EQ(script::message(script::Message::CLOCK_FORMAT),
+              "day_name, month_name day_number, am_pm");
 }

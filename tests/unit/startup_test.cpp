@@ -9,7 +9,7 @@
 #include "app/fatal.h"
 #include "app/handoff.h"
 #include "app/main_loop.h"
-#include "app/messages.h"
+#include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
 #include "script/records.h"
@@ -22,7 +22,7 @@ protected:
     platform::Headless host;
     void SetUp() override {
         platform::set_host(&host);
-        app::reset_messages();
+        script::reset_messages();
         app::reset_handoff();
         script::reset_script();
         script::reset_settings();
@@ -235,27 +235,27 @@ TEST_F(StartupTest, BadHandoffNameIsFatalError6) {
 
 TEST_F(StartupTest, FatalReportNamesFileAndLineOnlyWhileReading) {
     screen::init_video("");
-    EXPECT_EQ(exit_code_of([] { app::fatal_error(2); }), 1);
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(script::Message::SYNTAX_ERROR); }), 1);
     EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nSyntax Error.\n\n");
 
     host.error_output.clear();
     script::loader.script_name_set = true;
     script::loader.script_name = "MENU.MNU";
     script::loader.line_number = 12;
-    EXPECT_EQ(exit_code_of([] { app::fatal_error(2); }), 1);
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(script::Message::SYNTAX_ERROR); }), 1);
     EXPECT_EQ(host.error_output,
               "Corvalis v1.78\n\nSyntax Error.\n  file - MENU.MNU\n  line - 12\n\n");
 
     host.error_output.clear();
     script::loader.line_number = 0;  // an included file not yet read
-    EXPECT_EQ(exit_code_of([] { app::fatal_error(1); }), 1);
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(script::Message::CANNOT_OPEN_FILE); }), 1);
     EXPECT_EQ(host.error_output, "Corvalis v1.78\n\nUnable to open file.\n  file - MENU.MNU\n\n");
 
     // The banner is fetched when the report is made: a replaced entry 10 shows.
     host.error_output.clear();
     script::loader.script_name_set = false;
-    app::replace_message(10, "Site Menu 2.0");
-    EXPECT_EQ(exit_code_of([] { app::fatal_error(0); }), 1);
+    script::replace_message(script::Message::BANNER, "Site Menu 2.0");
+    EXPECT_EQ(exit_code_of([] { app::fatal_error(script::Message::MEMORY_ERROR); }), 1);
     EXPECT_EQ(host.error_output, "Site Menu 2.0\n\nMemory allocation error.\n\n");
 }
 
@@ -264,7 +264,7 @@ TEST_F(StartupTest, FatalReportLeavesTheScreenReset) {
     screen::fill_screen('X', 0x1F);
     screen::move_cursor(10, 10);
     screen::hide_cursor();
-    exit_code_of([] { app::fatal_error(5); });
+    exit_code_of([] { app::fatal_error(script::Message::CANNOT_DISPLAY_SCRIPT); });
     EXPECT_FALSE(host.terminal_open);
     EXPECT_TRUE(host.presented_cursor.visible);
     EXPECT_EQ(host.presented_cursor.column, 0);
@@ -276,22 +276,23 @@ TEST_F(StartupTest, FatalReportLeavesTheScreenReset) {
 }
 
 TEST_F(StartupTest, MessageTableReplacesOnly10To58) {
-    ASSERT_EQ(app::message_count, 59);
-    app::replace_message(9, "x");
-    app::replace_message(10, "banner");
-    app::replace_message(58, "24_time");
-    app::replace_message(59, "y");
-    EXPECT_EQ(app::message(9), "line");
-    EXPECT_EQ(app::message(10), "banner");
-    EXPECT_EQ(app::message(58), "24_time");
-    app::reset_messages();
-    EXPECT_EQ(app::message(10), "Corvalis v1.78");
-    EXPECT_EQ(app::message(6), "Improper 't' enviroment variable");
-    EXPECT_EQ(app::message(38), "Corvalis.exe should be called from inside CORVA.BAT");
-    EXPECT_EQ(app::message(39), "January");
-    EXPECT_EQ(app::message(50), "December");
-    EXPECT_EQ(app::message(51), "Sunday");
-    EXPECT_EQ(app::message(57), "Saturday");
+    ASSERT_EQ(script::message_count, 59);
+    script::replace_message(script::Message::LINE_LABEL, "x");
+    script::replace_message(script::Message::BANNER, "banner");
+    script::replace_message(script::Message::CLOCK_FORMAT, "24_time");
+    script::replace_message(script::Message(59), "y");
+    EXPECT_EQ(script::message(script::Message::LINE_LABEL), "line");
+    EXPECT_EQ(script::message(script::Message::BANNER), "banner");
+    EXPECT_EQ(script::message(script::Message::CLOCK_FORMAT), "24_time");
+    script::reset_messages();
+    EXPECT_EQ(script::message(script::Message::BANNER), "Corvalis v1.78");
+    EXPECT_EQ(script::message(script::Message::IMPROPER_T), "Improper 't' enviroment variable");
+    EXPECT_EQ(script::message(script::Message::CALL_FROM_CORVA),
+              "Corvalis.exe should be called from inside CORVA.BAT");
+    EXPECT_EQ(script::message(script::Message::JANUARY), "January");
+    EXPECT_EQ(script::message(script::Message::DECEMBER), "December");
+    EXPECT_EQ(script::message(script::Message::SUNDAY), "Sunday");
+    EXPECT_EQ(script::message(script::Message::SATURDAY), "Saturday");
 }
 
 // Start-up order: video and mouse before the argument check, `t` before the script.

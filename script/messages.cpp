@@ -1,9 +1,9 @@
 // The message table and its built-in texts.
-#include "app/messages.h"
+#include "script/messages.h"
 
 #include <array>
 
-namespace app {
+namespace script {
 namespace {
 
 const std::array<const char*, message_count> kBuiltIn = {
@@ -46,9 +46,25 @@ const std::array<const char*, message_count> kBuiltIn = {
     "The menu has no choosable options.",
     "Unable to locate menu labeled:",
     "Corvalis.exe should be called from inside CORVA.BAT",
-    "January", "February", "March", "April", "May", "June",
-    "July", "August", "September", "October", "November", "December",
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
+    "January",
+    "February",
+    "March",
+    "April",
+    "May",
+    "June",
+    "July",
+    "August",
+    "September",
+    "October",
+    "November",
+    "December",
+    "Sunday",
+    "Monday",
+    "Tuesday",
+    "Wednesday",
+    "Thursday",
+    "Friday",
+    "Saturday",
     "day_name, month_name day_number, am_pm",
 };
 
@@ -60,19 +76,25 @@ std::array<std::string, message_count> table = [] {
 
 }  // namespace
 
-const std::string& message(int index) {
-    if (index < 0 || index >= message_count) index = 0;
-    return table[size_t(index)];
+const std::string& message(Message name) {
+    const auto index = size_t(name);
+    return table[index < table.size() ? index : 0];
 }
 
-void replace_message(int index, std::string text) {
-    // The fatal error texts and the report's labels are never replaced.
-    if (index < 10 || index >= message_count) return;
-    table[size_t(index)] = std::move(text);
+void replace_message(Message name, std::string text) {
+    const auto index = size_t(name);
+    if (name < Message::BANNER || index >= table.size()) return;
+    table[index] = std::move(text);
 }
+
+Message month_name(uint8_t month) {
+    return Message(uint8_t(Message::JANUARY) + (month >= 1 && month <= 12 ? month - 1 : 0));
+}
+
+Message day_name(uint8_t weekday) { return Message(uint8_t(Message::SUNDAY) + weekday % 7); }
 
 void reset_messages() {
     for (int i = 0; i < message_count; ++i) table[size_t(i)] = kBuiltIn[size_t(i)];
 }
 
-}  // namespace app
+}  // namespace script
