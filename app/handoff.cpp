@@ -15,6 +15,7 @@
 #include "app/fatal.h"
 #include "script/messages.h"
 #include "app/shell_quoting.h"
+#include "commands/audit.h"
 #include "commands/runner.h"
 #include "conditions/conditions.h"
 #include "interaction/events.h"
@@ -258,6 +259,7 @@ void write_handoff_file() {
     // A file that cannot be written whole is removed by the writer: nothing runs.
     if (name.empty() || !platform::write_private_file(name, file.bytes))
         fatal_error(Message::CANNOT_OPEN_FILE);
+    commands::audit_run_ended(commands::Action::HANDOFF);
     end_program(file.exit_code);
 }
 

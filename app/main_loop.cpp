@@ -9,6 +9,7 @@
 #include "app/fatal.h"
 #include "app/handoff.h"
 #include "app/options.h"
+#include "commands/audit.h"
 #include "commands/builtins.h"
 #include "commands/runner.h"
 #include "interaction/events.h"
@@ -36,6 +37,7 @@ void start_up(int argc, char** argv) {
     screen::init_video(argc == 3 ? std::string_view(argv[2]) : std::string_view());
     screen::init_mouse();
     if (argc < 2) fatal_error(Message::CALL_FROM_CORVA);
+    commands::audit.script = argv[1];
     locate_handoff_name();
     script::load_main_script(argv[1]);
     start_menus();

@@ -7,6 +7,7 @@
 
 #include "app/fatal.h"
 #include "script/messages.h"
+#include "commands/audit.h"
 #include "interaction/events.h"
 #include "netware/netware.h"
 #include "platform/text.h"
@@ -37,9 +38,13 @@ void show_display(std::string_view text) {
     screen::close_windows();
 }
 
-void logout_workstation() { netware::logout_workstation(); }
+void logout_workstation() {
+    netware::logout_workstation();
+    audit_logged_out();
+}
 
 void reboot_machine() {
+    audit_run_ended(Action::REBOOT);
     app::reset_screen();
     // The calling script asks the system to restart: the program never does it itself.
     app::end_program(3);
@@ -78,6 +83,7 @@ void confirm_exit() {
 
     const uint8_t answer = interaction::run_modal_menu(&question);
     if (answer == 1 && interaction::events.state == interaction::CHOOSE) {
+        audit_exit_confirmed(screen::windows.levels[0].menu);
         app::reset_screen();
         app::end_program(1);
     }

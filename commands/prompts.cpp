@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/audit.h"
 #include "script/messages.h"
 #include "interaction/events.h"
+#include "platform/passwords.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/text_box.h"
@@ -28,6 +30,9 @@ namespace {
 constexpr size_t prompt_room = 58;    // characters of a prompt shown as the box title
 constexpr uint8_t answer_limit = 56;  // characters of an answer typed with echo
 constexpr uint8_t password_limit = 36;
+// How long the box of a refused password stays, dropping keys, before it can be dismissed:
+// guessing at a public terminal is slow.
+constexpr uint32_t refusal_hold_ms = 2000;
 
 struct BoxPlace {
     uint8_t column;
@@ -64,14 +69,6 @@ BoxPlace input_box_defaults() {
     return BoxPlace{255, uint8_t(screen::video.last_row / 2 + 4), top_palette()};
 }
 
-// Overwrites every byte the string holds or held within its capacity, then empties it.
-void wipe(std::string& secret) {
-    secret.resize(secret.capacity(), '\0');
-    volatile char* bytes = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
-    secret.clear();
-}
-
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c; };
@@ -79,6 +76,25 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
         if (fold(a[i]) != fold(b[i])) return false;
     return true;
 }
+
+}  // namespace
+
+std::string_view password_hash_of(std::string_view expected) {
+    const size_t end = expected.find_last_not_of(" \t\r");
+    const std::string_view trimmed = expected.substr(0, end == expected.npos ? 0 : end + 1);
+    return platform::is_password_hash(trimmed) ? trimmed : std::string_view();
+}
+
+bool password_matches(std::string_view expected, std::string_view typed) {
+    const std::string_view hash = password_hash_of(expected);
+    // A hash is compared as libxcrypt computes it, letter case and all; a hash it cannot read
+    // refuses every text.
+    if (!hash.empty())
+        return platform::check_password_hash(typed, hash) == platform::HashCheck::MATCH;
+    return same_ignoring_ascii_case(expected, typed);
+}
+
+namespace {
 
 // The input box and its typing loop. False, with `answer` untouched, when the box could not
 // be opened; otherwise `answer` holds what was typed when the input ended.
@@ -253,7 +269,7 @@ void password_command(std::string_view text) {
     const bool opened =
         text_prompt(script::message(Message::ENTER_PASSWORD), input_box_defaults(), typed, false);
     if (!opened) {
-        wipe(typed);
+        platform::wipe(typed);
         if (events.state != interaction::JUMP) {
             events.state = interaction::ESCAPE;
             events.state_arg = 1;
@@ -261,15 +277,20 @@ void password_command(std::string_view text) {
         return;
     }
     if (events.state != interaction::CHOOSE) {
-        wipe(typed);
+        platform::wipe(typed);
         return;
     }
-    const bool right = same_ignoring_ascii_case(expected, typed);
-    wipe(typed);
-    if (right) return;
+    const bool right = password_matches(expected, typed);
+    platform::wipe(typed);
+    if (right) {
+        audit_password_accepted();
+        return;
+    }
 
+    // Written before the box, so that a terminal closed during the wait loses nothing.
+    audit_run_ended(Action::PASSWORD_REFUSED);
     screen::show_error_box(script::message(Message::PASSWORD_REFUSED),
-                           script::message(Message::ACTION_ABORTED));
+                           script::message(Message::ACTION_ABORTED), refusal_hold_ms);
     if (events.state != interaction::JUMP) {
         events.state = interaction::ESCAPE;
         events.state_arg = 1;

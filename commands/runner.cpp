@@ -9,6 +9,7 @@
 
 #include "app/fatal.h"
 #include "app/handoff.h"
+#include "commands/audit.h"
 #include "commands/builtins.h"
 #include "commands/disk.h"
 #include "commands/prompts.h"
@@ -50,9 +51,13 @@ constexpr std::array<std::pair<std::string_view, CommandClass>, 14> keywords = {
 
 bool quoted(const script::CommandLine* line) { return !line->text.empty() && line->text[0] == '"'; }
 
+// Set when a '%' line has run: the sub-menu is what the run did.
+bool opened_menu = false;
+
 void open_named_menu() {
     script::Menu* menu = script::find_menu(script::loader.current_command);
     screen::open_menu_window(menu);
+    opened_menu = true;
     // The option's later lines are not run, now or later: the sub-menu is what it does.
     events.state = interaction::ESCAPE;
     events.state_arg = 1;
@@ -71,6 +76,7 @@ void perform(CommandClass c) {
     case CMD_LOGOUT: logout_workstation(); return;
     case CMD_REBOOT: reboot_machine();
     case CMD_EXIT:
+        audit_run_ended(Action::EXIT);
         app::reset_screen();
         app::end_program(1);
     case CMD_ELSE:
@@ -110,6 +116,12 @@ void run_option() {
         interaction::run_saver();
         return;
     }
+    {
+        const screen::WindowLevel& top = screen::windows.levels[screen::windows.level];
+        const int slot = top.choice_code > 10 ? top.choice_code - 11 : -1;
+        audit_run_started(top.menu, l.current_item, slot);
+    }
+    opened_menu = false;
     l.current_command = l.current_item->commands;
     events.state = interaction::IDLE;
     while (l.current_command && events.state != interaction::ESCAPE &&
@@ -123,6 +135,11 @@ void run_option() {
         // Quoted lines are data of the command before them.
         while (l.current_command && quoted(l.current_command)) l.current_command = l.current_command->next;
     }
+    const bool left_early = events.state == interaction::ESCAPE || events.state == interaction::JUMP;
+    audit_run_ended(opened_menu        ? Action::MENU
+                    : audit.logged_out ? Action::LOGOUT
+                    : left_early       ? Action::CANCELLED
+                                       : Action::BUILTIN);
     script::answers.clear();
 }
 

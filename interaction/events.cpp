@@ -3,6 +3,9 @@
 // pointer against the windows and the footer labels. Coordinates are screen cells.
 #include "interaction/events.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "interaction/clock.h"
 #include "interaction/navigation.h"
 #include "platform/keys.h"
@@ -111,6 +114,20 @@ void wait_event() {
         platform::host().wait_input(clock_wait_ms());
     }
     screen::hide_pointer();
+}
+
+void hold_input(uint32_t ms) {
+    auto& host = platform::host();
+    screen::present();
+    const uint64_t until = host.monotonic_ms() + ms;
+    for (uint64_t now = host.monotonic_ms(); now < until; now = host.monotonic_ms()) {
+        // Sleeps until input comes or the time is up; what came is dropped.
+        host.wait_input(int(std::min<uint64_t>(until - now, uint64_t(INT32_MAX))));
+        host.discard_input();
+    }
+    host.discard_input();
+    // A button pressed during the hold and still down is no new press afterwards.
+    events.last_pointer.buttons = host.read_pointer().buttons;
 }
 
 void wait_dismiss() {

@@ -37,6 +37,9 @@ void reset_events();
 
 void wait_event();
 void wait_dismiss();
+// Shows what was drawn and lets `ms` milliseconds pass, dropping every key and mouse report
+// that comes meanwhile; nothing else is looked at (no clock, no timer).
+void hold_input(uint32_t ms);
 // Shows the menu, lets the user pick, closes it; the number of the line current at the end.
 uint8_t run_modal_menu(script::Menu* menu);
 void read_key();

@@ -35,6 +35,14 @@ Key Headless::read_key() {
     return k;
 }
 
+void Headless::discard_input() {
+    keys.clear();
+    if (!pointer_reports.empty()) {
+        pointer = pointer_reports.back();
+        pointer_reports.clear();
+    }
+}
+
 Pointer Headless::read_pointer() {
     if (!pointer_reports.empty()) {
         pointer = pointer_reports.front();

@@ -28,6 +28,13 @@ public:
     Pointer pointer;  // last report given out
 
     LocalTime time;
+    uint64_t clock_ms = 0;  // the clock that only goes forward; the test moves it
+    std::string tty = "/dev/pts/7";
+    struct Logged {
+        LogLine kind;
+        std::string line;
+    };
+    std::vector<Logged> logged;  // lines written to the system log, in order
     std::map<DriveNumber, uint64_t> drives;  // readable drives and their free bytes
     uint8_t floppies = 0;
 
@@ -62,10 +69,16 @@ public:
     bool key_waiting() override;
     Key read_key() override;
     void discard_keys() override { keys.clear(); }
+    void discard_input() override;
     Pointer read_pointer() override;
     void enable_mouse() override { mouse_enabled = true; }
     void restore_terminal() override { terminal_open = false; mouse_enabled = false; }
     LocalTime local_time() override { return time; }
+    uint64_t monotonic_ms() override { return clock_ms; }
+    void write_log(LogLine kind, std::string_view line) override {
+        logged.push_back(Logged{kind, std::string(line)});
+    }
+    std::string terminal_name() override { return tty; }
     std::optional<uint64_t> free_space(DriveNumber drive) override;
     uint8_t floppy_count() override { return floppies; }
     void write_error(std::string_view text) override { error_output += text; }

@@ -3,7 +3,8 @@
 // space, files that must be made safely, the environment, and the ending of the process.
 // Three readers open their files themselves, with C stdio and nothing else: the script
 // reader, the backdrop and the resumed start's hand-off file; netware/ asks the host's
-// account databases and loads the directory library itself.
+// account databases and loads the directory library itself. The system log and the
+// password hashes (passwords.h) are reached from here too.
 //
 // The grid itself is the program's model (screen/ owns one); this layer only presents it.
 // Two hosts implement `Platform`: the real terminal (terminal.h: terminfo's description of
@@ -75,6 +76,10 @@ struct LocalTime {
 // Drive numbers: 0 the current drive, 1 A:, 2 B:, 3 C: and so on.
 using DriveNumber = uint8_t;
 
+// The two kinds of line the program writes to the system log: what a user did (LOG_USER,
+// info), and a refused password (LOG_AUTHPRIV, notice), where intrusion tooling looks.
+enum class LogLine : uint8_t { ACTION, REFUSAL };
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -110,6 +115,9 @@ public:
     virtual Key read_key() = 0;
     // Throws away every key already waiting.
     virtual void discard_keys() = 0;
+    // Throws away every key and every mouse report already waiting; the last report stays
+    // the one read_pointer gives, so that nothing dropped comes back as a change.
+    virtual void discard_input() { discard_keys(); }
     // The next queued mouse report, or the last one seen when none is queued; (0, 0) with
     // no mouse. Every report is given out once, in order.
     virtual Pointer read_pointer() = 0;
@@ -121,6 +129,13 @@ public:
     virtual void restore_terminal() = 0;
 
     virtual LocalTime local_time() = 0;
+    // Milliseconds of a clock that only goes forward (for waits measured in seconds).
+    virtual uint64_t monotonic_ms();
+
+    // One line in the system log (the real host: syslog(3), opened at the first line).
+    virtual void write_log(LogLine kind, std::string_view line);
+    // The terminal the user sits at (/dev/pts/3), or "" when none is known.
+    virtual std::string terminal_name();
     // Free bytes on a drive, or nothing when the drive cannot be read.
     virtual std::optional<uint64_t> free_space(DriveNumber drive) = 0;
     virtual uint8_t floppy_count() = 0;
@@ -155,6 +170,14 @@ void ignore_broken_pipe();       // SIGPIPE ignored: a peer that went away is an
 
 // The environment of the process as NAME=value entries, in order.
 std::vector<std::string> environment_block();
+// The system log: ident "corvalis" with the process id, facility LOG_USER; nothing is
+// opened before the first line.
+void write_system_log(LogLine kind, std::string_view line);
+// The name of the account the program runs as, or its number when it has no name.
+std::string account_name();
+// The terminal on standard input or standard error, or "".
+std::string standard_terminal_name();
+
 // Changes a variable in the process's own environment.
 void set_environment(const std::string& name, const std::string& value);
 

@@ -85,7 +85,9 @@ public:
     bool key_waiting() override;
     Key read_key() override;
     void discard_keys() override;
+    void discard_input() override;
     Pointer read_pointer() override;
+    std::string terminal_name() override;
     void enable_mouse() override;
     void restore_terminal() override;
     LocalTime local_time() override;
@@ -464,6 +466,23 @@ void TerminalHost::discard_keys() {
     decoder.keys.clear();
     decoder.held.clear();
     decoder.discarding = false;
+}
+
+void TerminalHost::discard_input() {
+    discard_keys();
+    if (!decoder.pointers.empty()) {
+        pointer = decoder.pointers.back();
+        decoder.pointers.clear();
+    }
+}
+
+std::string TerminalHost::terminal_name() {
+    std::string name = standard_terminal_name();
+    if (!name.empty()) return name;
+    // The terminal opened as /dev/tty names no device; the descriptor it gave may.
+    char device[256];
+    if (fd >= 0 && ::ttyname_r(fd, device, sizeof device) == 0) return device;
+    return options.tty_path;
 }
 
 Pointer TerminalHost::read_pointer() {

@@ -150,11 +150,26 @@ bool open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_
     return false;
 }
 
-void show_error_box(const std::string& first, const std::string& second) {
+void show_error_box(const std::string& first, const std::string& second, uint32_t hold_ms) {
     // Only a box that opened is waited on and closed: closing after a failed open would take
     // away the window beneath.
     if (!open_text_box(error_lines(first, second), 255, 255, script::settings.error_palette))
         return;
+    if (hold_ms > 0) {
+        // The last line would be untrue while keys are dropped: it comes once they count.
+        const Geometry g = windows.current_window;
+        const auto row = uint8_t(g.bottom - 1);
+        std::vector<platform::Cell> line;
+        for (int c = g.left + 1; c < g.right; ++c) {
+            line.push_back(video.grid.at(uint8_t(c), row));
+            put_cell(uint8_t(c), row, ' ', line.back().attr);
+        }
+        interaction::hold_input(hold_ms);
+        for (int c = g.left + 1; c < g.right; ++c) {
+            const platform::Cell& cell = line[size_t(c - g.left - 1)];
+            put_cell(uint8_t(c), row, cell.ch, cell.attr);
+        }
+    }
     interaction::wait_dismiss();
     close_windows();
 }

@@ -25,8 +25,9 @@ std::vector<std::string> display_lines(const script::CommandLine* first);
 bool open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
                    uint8_t palette);
 // The error box with its two lines: shown, waited on, closed. The state it was dismissed
-// with stays for the caller.
-void show_error_box(const std::string& first, const std::string& second);
+// with stays for the caller. With `hold_ms`, the box first stays that long without its
+// line "Press any key to continue.", and keys typed meanwhile are dropped.
+void show_error_box(const std::string& first, const std::string& second, uint32_t hold_ms = 0);
 // Every display box of the script, drawn as background; none stays on the stack.
 void draw_display_boxes();
 

@@ -100,6 +100,7 @@ TEST_P(PromptsTest, APasswordRefusesAWrongAnswerAndRunsWithTheRightOne) {
     t.press(Key::Enter);
     ASSERT_TRUE(t.wait_for_text("This password is not authorized."));
     EXPECT_TRUE(t.contains("Action aborted."));
+    ASSERT_TRUE(t.wait_for_text("Press any key to continue."));  // after the box's hold
     t.press(Key::Enter);
     ASSERT_TRUE(t.wait_until([&] { return !t.contains("Action aborted.") && highlighted(t, "Secret"); }));
     EXPECT_FALSE(box.exists("ran.txt"));

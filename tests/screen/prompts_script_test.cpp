@@ -76,6 +76,8 @@ TEST_F(PromptScript, WrongPasswordStopsRightOneInOtherCaseRuns) {
         host.type("nope");
         host.key(13);
     }, [&] {
+        host.clock_ms += 2000;  // the box's hold
+    }, [&] {
         EXPECT_TRUE(screen_has("This password is not authorized."));
         host.key(13);
     }}));

@@ -1,0 +1,91 @@
+// Password hashes through libxcrypt's reentrant calls. The work area, which holds the
+// password while it is hashed, is wiped after every use.
+#include "platform/passwords.h"
+
+#include <crypt.h>
+
+#include <cstring>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct WorkArea {
+    crypt_data data;
+    WorkArea() { std::memset(&data, 0, sizeof data); }
+    ~WorkArea() {
+        volatile unsigned char* bytes = reinterpret_cast<volatile unsigned char*>(&data);
+        for (size_t i = 0; i < sizeof data; ++i) bytes[i] = 0;
+    }
+};
+
+bool id_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '/' || c == '-' ||
+           c == ',' || c == '=';
+}
+
+bool equal_in_constant_time(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ |= uint8_t(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+// The hash of `phrase` made with the method and salt of `setting`, or nothing.
+const char* hash_with(WorkArea& area, std::string_view phrase, std::string_view setting) {
+    if (phrase.find('\0') != phrase.npos || setting.find('\0') != setting.npos) return nullptr;
+    std::string p(phrase), s(setting);
+    const char* result = ::crypt_rn(p.c_str(), s.c_str(), &area.data, int(sizeof area.data));
+    wipe(p);
+    return result;
+}
+
+// A result of `hash`'s own method and salt that has its length: a typed text can give it.
+bool same_shape(const char* result, std::string_view hash) {
+    if (!result || std::strlen(result) != hash.size()) return false;
+    const size_t salt_end = hash.rfind('$');
+    return std::string_view(result).substr(0, salt_end) == hash.substr(0, salt_end);
+}
+
+}  // namespace
+
+bool is_password_hash(std::string_view text) {
+    if (text.size() < 3 || text[0] != '$') return false;
+    size_t i = 1;
+    while (i < text.size() && id_character(text[i])) ++i;
+    return i > 1 && i < text.size() && text[i] == '$';
+}
+
+HashCheck check_password_hash(std::string_view typed, std::string_view hash) {
+    const int method = ::crypt_checksalt(std::string(hash).c_str());
+    if (method == CRYPT_SALT_INVALID || method == CRYPT_SALT_METHOD_DISABLED)
+        return HashCheck::UNREADABLE;
+    WorkArea area;
+    const char* result = hash_with(area, typed, hash);
+    if (!same_shape(result, hash)) return HashCheck::UNREADABLE;
+    return equal_in_constant_time(result, hash) ? HashCheck::MATCH : HashCheck::NO_MATCH;
+}
+
+bool readable_password_hash(std::string_view hash) {
+    return check_password_hash("", hash) != HashCheck::UNREADABLE;
+}
+
+std::string make_password_hash(std::string_view password) {
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    // The method's default cost; the salt from the system's random source.
+    if (!::crypt_gensalt_rn("$y$", 0, nullptr, 0, setting, int(sizeof setting))) return {};
+    WorkArea area;
+    const char* result = hash_with(area, password, setting);
+    if (!result || result[0] != '$') return {};
+    return result;
+}
+
+void wipe(std::string& secret) {
+    secret.resize(secret.capacity(), '\0');
+    volatile char* bytes = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
+    secret.clear();
+}
+
+}  // namespace platform
