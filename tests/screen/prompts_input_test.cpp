@@ -321,7 +321,7 @@ class PasswordCheck : public Password, public ::testing::WithParamInterface<Pass
 TEST_P(PasswordCheck, ComparesIgnoringLetterCase) {
     const PasswordCase& c = GetParam();
     host.then_type(std::string(c.typed) + "\r");
-    if (!c.accepted) host.then([](RecordingHost& h) { h.clock_ms += 2000; });  // the box's hold
+    if (!c.accepted) host.then([](corvalis_test::RecordingHost& h) { h.clock_ms += 2000; });  // the box's hold
     host.then_type("\r");  // the error box
     check(c.line);
     EXPECT_TRUE(shows(host.frames.front(), "Please enter password:"));
@@ -382,7 +382,7 @@ TEST_F(Password, EscapeEndsSilently) {
 TEST_F(Password, HotKeyAtTheErrorBoxIsFollowed) {
     define_function_key(7);
     host.then_type("wrong\r");
-    host.then([](RecordingHost& h) { h.clock_ms += 2000; });  // the box's hold
+    host.then([](corvalis_test::RecordingHost& h) { h.clock_ms += 2000; });  // the box's hold
     host.then_press(scan::f(7));  // F7
     check("#password right");
     EXPECT_EQ(interaction::events.state, interaction::JUMP);
