@@ -26,6 +26,7 @@
 #include "commands/runner.h"
 #include "conditions/conditions.h"
 #include "netware/netware.h"
+#include "platform/passwords.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/text_box.h"
@@ -347,6 +348,8 @@ private:
     std::vector<KeyDefinition> keys;
 };
 
+[[noreturn]] void fail(const std::string& where, const std::string& text);
+
 // The options and menus a start can reach, and what their commands do.
 class RecordExamination {
 public:
@@ -375,7 +378,12 @@ private:
     static constexpr uint32_t from_anywhere = UINT32_MAX;
     std::vector<std::pair<uint32_t, uint32_t>> opens;
     std::vector<bool> opened_at_all;
-    std::vector<const script::CommandLine*> password_lines;
+    struct PasswordLine {
+        const script::CommandLine* line;
+        bool plain;       // written as it is typed, not as a hash
+        bool unreadable;  // a hash libxcrypt cannot read: every text is refused
+    };
+    std::vector<PasswordLine> password_lines;
     std::string value;  // an environment variable's value, looked up (kept for its room)
 
     void warn(const void* record, std::string text) {
@@ -444,10 +452,15 @@ private:
                     references(c, written, asked);
                     space(c, text);
                     break;
-                case commands::CMD_PASSWORD:
+                case commands::CMD_PASSWORD: {
                     references(c, written, asked);
-                    password_lines.push_back(c);
+                    expand();
+                    const std::string_view hash =
+                        commands::password_hash_of(text.substr(script::skip_word(text)));
+                    password_lines.push_back(PasswordLine{
+                        c, hash.empty(), !hash.empty() && !platform::readable_password_hash(hash)});
                     break;
+                }
                 case commands::CMD_DISPLAY:
                     references(c, written, asked);
                     display_command(c, text, asked);
@@ -629,24 +642,33 @@ private:
             box_size(box, box->lines, box->column, box->row, "the display box");
     }
 
-    // A password is only as good as the files that hold the script.
+    // A password is only as good as the files that hold the script; a hash is only good when
+    // libxcrypt can read it.
     void passwords() {
         if (password_lines.empty()) return;
-        std::unordered_set<uint32_t> told;
-        for (const script::CommandLine* line : password_lines) {
-            const Position p = checker.position_of(line);
-            if (!told.insert(p.file).second) continue;
+        for (const PasswordLine& p : password_lines)
+            if (p.unreadable)
+                fail(checker.where(checker.position_of(p.line)),
+                     "#password holds a hash that libxcrypt cannot read: every password is refused");
+        std::unordered_set<uint32_t> told, told_plain;
+        for (const PasswordLine& password : password_lines) {
+            const Position p = checker.position_of(password.line);
+            const bool first_in_file = told.insert(p.file).second;
+            const bool first_plain = password.plain && told_plain.insert(p.file).second;
+            if (!first_in_file && !first_plain) continue;
             struct stat st {};
             if (::stat(checker.files[p.file].c_str(), &st) != 0) continue;
             const unsigned mode = unsigned(st.st_mode) & 0777u;
             char octal[8];
             std::snprintf(octal, sizeof octal, "%04o", mode);
-            if (mode & 0022u)
+            if (first_in_file && (mode & 0022u))
                 checker.warn(p, std::string("#password in a script that users other than its owner can "
                                             "write (mode ") + octal + "): they can change the password");
-            if (mode & 0004u)
+            // A hash may be read: it is what keeps the password from those who read it.
+            if (first_plain && (mode & 0004u))
                 checker.warn(p, std::string("#password in a script that anyone can read (mode ") + octal +
-                                    "): the password is only a casual guard");
+                                    "): the password is only a casual guard; write a hash of it "
+                                    "there (corvalis --hash-password)");
         }
         // Any file of the script can change what the options do, the password's among them.
         for (uint32_t f = 0; f < checker.files.size(); ++f) {

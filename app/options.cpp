@@ -1,5 +1,5 @@
-// --help, --version and --check: answered on standard output (the check on standard error)
-// without a terminal, before anything of a start is done.
+// --help, --version, --check and --hash-password: answered on standard output (the check on
+// standard error) without a terminal, before anything of a start is done.
 #include "app/options.h"
 
 #include <cstdio>
@@ -8,6 +8,8 @@
 
 #include "app/check.h"
 #include "netware/netware.h"
+#include "platform/passwords.h"
+#include "platform/text.h"
 
 #ifndef CORVALIS_VERSION
 #define CORVALIS_VERSION "unknown"
@@ -19,6 +21,7 @@ namespace {
 constexpr std::string_view usage =
     "Usage: corvalis SCRIPT [mono|color]\n"
     "       corvalis --check [--strict] SCRIPT [mono|color]\n"
+    "       corvalis --hash-password\n"
     "       corvalis --help | --version\n";
 
 constexpr std::string_view help_body =
@@ -36,6 +39,9 @@ constexpr std::string_view help_body =
     "                FILE:LINE: MESSAGE, warnings as FILE:LINE: warning: TEXT,\n"
     "                on standard error\n"
     "  --strict      with --check: a warning fails the check too\n"
+    "  --hash-password\n"
+    "                read a password (without echo from a terminal, else the first\n"
+    "                line of standard input) and print a hash of it for #password\n"
     "  --help        show this text\n"
     "  --version     show the version and which build this is\n"
     "\n"
@@ -102,6 +108,33 @@ int check(int argc, char** argv) {
     return run_check(request);
 }
 
+// A hash for "#password": the password read, checked for what the box can take, hashed.
+int hash_password(int argc) {
+    if (argc > 2) return usage_error("--hash-password takes no other argument");
+    std::optional<std::string> password = platform::read_password("Password: ");
+    if (!password) {
+        std::fputs("corvalis: no password given\n", stderr);
+        return 1;
+    }
+    const char* why = nullptr;
+    if (password->empty()) why = "an empty password";
+    else if (platform::decoded_length(*password) > 36)
+        why = "more than 36 characters: the password box takes no more";
+    for (char c : *password)
+        if (uint8_t(c) < 0x20 || c == 0x7F) why = "a control character, which the password box cannot take";
+    std::string hash = why ? std::string() : platform::make_password_hash(*password);
+    platform::wipe(*password);
+    if (why) {
+        std::fprintf(stderr, "corvalis: %s\n", why);
+        return 1;
+    }
+    if (hash.empty()) {
+        std::fputs("corvalis: libxcrypt made no hash\n", stderr);
+        return 1;
+    }
+    return print(hash + "\n");
+}
+
 }  // namespace
 
 std::optional<int> run_command_line_option(int argc, char** argv) {
@@ -117,6 +150,7 @@ std::optional<int> run_command_line_option(int argc, char** argv) {
     if (first == "--version")
         return print("corvalis " CORVALIS_VERSION " (" + build_name() + ")\n");
     if (first == "--check" || first == "--strict") return check(argc, argv);
+    if (first == "--hash-password") return hash_password(argc);
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
-// The command-line options that need no terminal: --help, --version and --check. Any other
-// command line starts the menu and keeps its meaning.
+// The command-line options that need no terminal: --help, --version, --check and
+// --hash-password. Any other command line starts the menu and keeps its meaning.
 #pragma once
 
 #include <optional>

@@ -3,6 +3,11 @@
 #include "platform/passwords.h"
 
 #include <crypt.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <memory>
@@ -48,7 +53,53 @@ bool same_shape(const char* result, std::string_view hash) {
     return std::string_view(result).substr(0, salt_end) == hash.substr(0, salt_end);
 }
 
+// The terminal's modes while echo is off, given back by a signal that ends the read.
+struct termios saved_modes;
+volatile sig_atomic_t modes_taken = 0;
+
+void restore_and_end(int signal_number) {
+    if (modes_taken) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
 }  // namespace
+
+std::optional<std::string> read_password(std::string_view prompt) {
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    if (terminal) {
+        if (::tcgetattr(STDIN_FILENO, &saved_modes) != 0) return std::nullopt;
+        for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) ::signal(s, restore_and_end);
+        struct termios quiet = saved_modes;
+        quiet.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL);
+        modes_taken = 1;
+        if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) modes_taken = 0;
+        [[maybe_unused]] const ssize_t w = ::write(STDERR_FILENO, prompt.data(), prompt.size());
+    }
+    std::string line;
+    bool got = false;
+    for (;;) {
+        char c;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got = true;
+        if (c == '\n') break;
+        if (line.size() < 4096) line += c;
+    }
+    if (terminal) {
+        if (modes_taken) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+        modes_taken = 0;
+        for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) ::signal(s, SIG_DFL);
+        [[maybe_unused]] const ssize_t w = ::write(STDERR_FILENO, "\n", 1);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!got) {
+        wipe(line);
+        return std::nullopt;
+    }
+    return line;
+}
 
 bool is_password_hash(std::string_view text) {
     if (text.size() < 3 || text[0] != '$') return false;

@@ -2,6 +2,7 @@
 // every other method the system's libxcrypt knows), checked and made with libxcrypt.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ HashCheck check_password_hash(std::string_view typed, std::string_view hash);
 bool readable_password_hash(std::string_view hash);
 // A yescrypt hash of the password with a fresh random salt; "" when none can be made.
 std::string make_password_hash(std::string_view password);
+
+// A password from standard input: from a terminal without echo, after `prompt` on standard
+// error; otherwise its first line. Nothing when there is none (end of input at once, or a
+// read that failed).
+std::optional<std::string> read_password(std::string_view prompt);
 
 // Overwrites every byte the string holds or held within its capacity, then empties it.
 void wipe(std::string& secret);

@@ -233,7 +233,7 @@ TEST_P(NoTerminalTest, PasswordsWarnAboutWhoCanReadOrWriteTheScript) {
         {fs::perms(0600), ""},
         {fs::perms(0644),
          "m.mnu:3: warning: #password in a script that anyone can read (mode 0644): the password is "
-         "only a casual guard\n"},
+         "only a casual guard; write a hash of it there (corvalis --hash-password)\n"},
         {fs::perms(0660),
          "m.mnu:3: warning: #password in a script that users other than its owner can write (mode "
          "0660): they can change the password\n"},
