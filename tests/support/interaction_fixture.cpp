@@ -14,6 +14,7 @@
 #include "app/handoff.h"
 #include "app/main_loop.h"
 #include "script/messages.h"
+#include "commands/audit.h"
 #include "interaction/clock.h"
 #include "interaction/events.h"
 #include "platform/text.h"
@@ -34,6 +35,7 @@ void reset_everything(platform::Headless& host) {
     interaction::reset_events();
     interaction::reset_clock();
     app::reset_handoff();
+    commands::reset_audit();
     app::handoff.parent_environment_found = true;  // an empty environment unless a test sets one
     script::reset_messages();
     screen::video = screen::Video{};

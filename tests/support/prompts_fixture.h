@@ -11,6 +11,7 @@
 
 #include "app/handoff.h"
 #include "script/messages.h"
+#include "commands/audit.h"
 #include "commands/runner.h"
 #include "interaction/clock.h"
 #include "interaction/events.h"
@@ -90,6 +91,7 @@ protected:
         script::reset_script();
         script::answers.clear();
         app::reset_handoff();
+        commands::reset_audit();
         script::reset_messages();
         interaction::reset_clock();
         interaction::reset_events();
