@@ -15,10 +15,14 @@ namespace support {
 namespace {
 
 // Runs "$@" with a /dev of its own: a tmpfs holding the devices a program and corva use,
-// bound from the real /dev, and the socket at /dev/log. $1 is a directory for the real
+// bound from the real /dev (and /dev/shm, where libfaketime keeps its state), and the socket
+// at /dev/log. $1 is a directory for the real
 // /dev, $2 the socket.
 constexpr const char* private_dev_script = R"(set -e
 old="$1"; sock="$2"; shift 2
+# The set-up runs without a preloaded library (libfaketime wants a /dev/shm it has).
+preload=${LD_PRELOAD-}
+unset LD_PRELOAD
 mkdir -p "$old"
 mount --rbind /dev "$old"
 mount -t tmpfs -o mode=755 corvalis-test-dev /dev
@@ -29,12 +33,14 @@ for n in null zero full random urandom tty ptmx; do
 done
 mkdir /dev/pts /dev/shm
 mount --rbind "$old/pts" /dev/pts
+[ -d "$old/shm" ] && mount --rbind "$old/shm" /dev/shm
 ln -s /proc/self/fd /dev/fd
 ln -s /proc/self/fd/0 /dev/stdin
 ln -s /proc/self/fd/1 /dev/stdout
 ln -s /proc/self/fd/2 /dev/stderr
 : >/dev/log
 mount --bind "$sock" /dev/log
+[ -n "$preload" ] && export LD_PRELOAD="$preload"
 exec "$@"
 )";
 
