@@ -3,7 +3,7 @@
 # missing ones exactly.
 set -eu
 packages="cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libgmock-dev
-libbenchmark-dev libvterm-dev libldap-dev slapd ldap-utils tmux dialog whiptail busybox
+libbenchmark-dev libvterm-dev libldap-dev libcrypt-dev slapd ldap-utils tmux dialog whiptail busybox
 libfaketime dpkg-dev mandoc man-db lintian"
 missing=""
 for p in $packages; do

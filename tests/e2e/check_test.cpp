@@ -264,6 +264,39 @@ TEST_P(NoTerminalTest, PasswordsWarnAboutWhoCanReadOrWriteTheScript) {
               "#password (mode 0666): they can change what the options do\n");
 }
 
+// A hash may stand in a file anyone reads; one libxcrypt cannot read is an error, since every
+// password would be refused there. A plain password draws the warning wherever others read it.
+TEST_P(NoTerminalTest, PasswordHashesAreCheckedAndAllowedWhereOthersRead) {
+    const std::string hash = "$6$saltsaltsalt1234$SVp5e9YqOIyWn3IQ.lXw0JUcMXKivEORw7aGLK9De7Zv/3O9."
+                             "gyrNVX4Q0efEXEzwI1pdGXp.mzdKxmdLnFvr.";
+    const struct {
+        std::string lines;
+        std::string err;  // none: the check passes, --strict included
+    } cases[] = {
+        {" #password " + hash + "\n", ""},
+        {" #password $y$j9T$Mq1X0tqY8zCkQqZb5nE4u/$5trmYemMHxSEKlzrgQzlUCQe9lUBQIt9LuB7hrIq1I0\n", ""},
+        {" #password " + hash.substr(0, 30) + "\n",
+         "m.mnu:3: #password holds a hash that libxcrypt cannot read: every password is refused\n"},
+        {" #password $zz$abc$def\n",
+         "m.mnu:3: #password holds a hash that libxcrypt cannot read: every password is refused\n"},
+        // The warning stands at the plain one, after a hash.
+        {" #password " + hash + "\n echo\nB\n #password letmein\n",
+         "m.mnu:6: warning: #password in a script that anyone can read (mode 0644): the password is "
+         "only a casual guard; write a hash of it there (corvalis --hash-password)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const Sandbox local;
+        const fs::path script = local.write("m.mnu", "%M\nA\n" + c.lines + " echo\n");
+        fs::permissions(script, fs::perms(0644));
+        Launch l;
+        l.argv = {program().string(), "--check", "--strict", "m.mnu"};
+        const BatchResult r = run_batch(l, local);
+        EXPECT_EQ(r.code(), c.err.empty() ? 0 : 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 // What is fine draws no warning: the example, and a script that uses every kind of line.
 TEST_P(NoTerminalTest, AGoodScriptDrawsNoWarning) {
     const BatchResult example = check({"--strict", example_script().string()});

@@ -146,7 +146,7 @@ TEST_F(AuditScript, ARefusedPasswordsBoxStaysTwoSecondsAndDropsTheKeysTypedMeanw
     EXPECT_FALSE(run({[&] { host.type("wrong\r"); },
                       [&] {
                           // The hold sleeps for all of its time at once: no one-second poll.
-                          EXPECT_EQ(host.last_wait_timeout_ms, 2000);
+                          EXPECT_EQ(host.wait_timeouts.back(), 2000);
                           EXPECT_TRUE(screen_has(refused));
                           EXPECT_FALSE(screen_has(press));
                           ASSERT_EQ(host.logged.size(), 1u);  // written before the wait
@@ -159,7 +159,7 @@ TEST_F(AuditScript, ARefusedPasswordsBoxStaysTwoSecondsAndDropsTheKeysTypedMeanw
                           host.mouse(30, 12, 1);
                       },
                       [&] {
-                          EXPECT_EQ(host.last_wait_timeout_ms, 1);
+                          EXPECT_EQ(host.wait_timeouts.back(), 1);
                           EXPECT_TRUE(screen_has(refused));
                           EXPECT_FALSE(screen_has(press));
                           host.clock_ms = 2000;
