@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/audit.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "screen/windows.h"
 #include "script/reader.h"
@@ -104,14 +105,14 @@ TEST_F(AuditScript, EveryRunOfAnOptionIsOneLineSayingHowItEnded) {
         host.keys.clear();
         load(script_text);
         if (c.line >= 0) {
-            for (int i = 0; i < c.line; ++i) host.press(0x50);
+            for (int i = 0; i < c.line; ++i) host.press(platform::scan::down);
             host.key(13);
         }
         std::vector<Fixture::Step> steps;
         for (const std::string& k : c.keys)
             steps.push_back([this, k] {
                 if (k == "\x01") host.time.minute = uint8_t(host.time.minute + 1);
-                else if (k == "\x02") host.press(0x3C);
+                else if (k == "\x02") host.press(platform::scan::f(2));
                 else if (k.empty()) host.clock_ms += 2000;  // the refused password's box
                 else host.type(k);
             });
@@ -154,7 +155,7 @@ TEST_F(AuditScript, ARefusedPasswordsBoxStaysTwoSecondsAndDropsTheKeysTypedMeanw
                           // Typed at once: dismiss, move down, choose. All dropped.
                           host.clock_ms = 1999;
                           host.key(13);
-                          host.press(0x50);
+                          host.press(platform::scan::down);
                           host.key(13);
                           host.mouse(30, 12, 1);
                       },
