@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/fatal.h"
-#include "app/handoff.h"
+#include "script/environment.h"
 #include "script/messages.h"
 #include "commands/disk.h"
 #include "commands/prompts.h"
@@ -514,7 +514,7 @@ private:
             if (close == std::string_view::npos) return;
             const std::string_view name = text.substr(i + 1, close - i - 1);
             if (!name.empty() && name.find(' ') == std::string_view::npos) {
-                if (get_parent_variable(at, value, script::text_room)) {
+                if (script::get_parent_variable(at, value, script::text_room)) {
                     i = close + 1;
                     continue;
                 }

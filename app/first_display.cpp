@@ -2,7 +2,7 @@
 // return from the calling script reopens, then the top menu active with its highlight.
 #include "app/fatal.h"
 #include "app/handoff.h"
-#include "screen/background.h"
+#include "interaction/clock.h"
 #include "screen/text_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -15,10 +15,7 @@ using script::Message;
 
 void start_menus() {
     screen::hide_cursor();
-    screen::draw_backdrop();
-    screen::draw_header();
-    screen::draw_footer();
-    screen::draw_display_boxes();
+    interaction::draw_background();
 
     auto& w = screen::windows;
     w.level = screen::no_window;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/check.h"
-#include "app/handoff.h"
+#include "script/environment.h"
 #include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
@@ -91,8 +91,8 @@ long peak_rss_kb() {
 void load_path(benchmark::State& state, const std::string& path, int lines) {
     platform::Headless host;
     platform::set_host(&host);
-    app::handoff.parent_environment = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
-    app::handoff.parent_environment_found = true;
+    script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
+    script::environment.found = true;
     for (auto _ : state) {
         state.PauseTiming();
         script::reset_script();
@@ -119,8 +119,8 @@ void load_path(benchmark::State& state, const std::string& path, int lines) {
 void check_path(benchmark::State& state, const std::string& path, int lines) {
     platform::Headless host;
     platform::set_host(&host);
-    app::handoff.parent_environment = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
-    app::handoff.parent_environment_found = true;
+    script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
+    script::environment.found = true;
     size_t warnings = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "app/fatal.h"
-#include "app/handoff.h"
 #include "commands/audit.h"
 #include "commands/builtins.h"
 #include "commands/disk.h"
+#include "commands/handoff.h"
 #include "commands/prompts.h"
 #include "conditions/conditions.h"
 #include "interaction/clock.h"
@@ -66,7 +66,7 @@ void open_named_menu() {
 void perform(CommandClass c) {
     const std::string& text = runner.text_buffer;
     switch (c) {
-    case CMD_PLAIN: app::write_handoff_file(); return;
+    case CMD_PLAIN: commands::write_handoff_file(); return;
     case CMD_MENU: open_named_menu(); return;
     case CMD_DISPLAY: show_display(text); return;
     case CMD_SPACE: space_command(text); return;

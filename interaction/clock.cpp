@@ -156,6 +156,14 @@ int clock_wait_ms() {
     return 60000 - into_minute + minute_margin_ms;
 }
 
+void draw_background() {
+    screen::draw_backdrop();
+    screen::draw_header();
+    update_clock();
+    screen::draw_footer();
+    screen::draw_display_boxes();
+}
+
 void run_saver() {
     auto& s = script::settings;
     auto& w = screen::windows;
@@ -176,10 +184,7 @@ void run_saver() {
     screen::hide_pointer();
     const uint8_t n = w.level;
 
-    screen::draw_backdrop();
-    screen::draw_header();
-    screen::draw_footer();
-    screen::draw_display_boxes();
+    draw_background();
 
     if (n != screen::no_window) {
         w.level = 1;

@@ -18,6 +18,9 @@ void update_clock();
 // The clock text for a time, from the format of message 58.
 std::string format_clock(uint8_t hour, uint8_t minute, uint8_t weekday, uint8_t day,
                          uint8_t month);
+// What lies behind the menus: the backdrop, the header with the clock written into it (the
+// clock's first look after a start or the saver), the footer and the script's display boxes.
+void draw_background();
 // The saver loop and the rebuild of the screen after it.
 void run_saver();
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "script/messages.h"
-#include "interaction/clock.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/video.h"
@@ -161,8 +160,6 @@ void draw_header() {
     for (; c < last; ++c) put_cell(uint8_t(c), 1, ' ', text);
     put_cell(last, 1, kVertical, frame);
     frame_row(2, kBottomLeft, kBottomRight, frame);
-
-    interaction::update_clock();
 }
 
 void draw_footer() {

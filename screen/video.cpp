@@ -24,7 +24,7 @@ bool word_is(std::string_view word, std::string_view expected) {
 
 void monochrome_defaults() {
     auto& s = script::settings;
-    video.color_mode = false;
+    s.color_mode = false;
     s.default_palette = 8;
     s.header_palette = 9;
     s.error_palette = 9;
@@ -38,7 +38,7 @@ void monochrome_defaults() {
 
 void init_video(std::string_view display_word) {
     auto& s = script::settings;
-    video.color_mode = true;
+    s.color_mode = true;
     s.default_palette = 0;
     s.header_palette = 1;
     s.error_palette = 2;

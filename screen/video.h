@@ -14,7 +14,6 @@ namespace screen {
 struct Video {
     uint8_t screen_columns = 80;
     uint8_t last_row = 24;
-    bool color_mode = true;
     platform::Grid grid;
     platform::CursorState cursor;     // the text cursor (hidden for most of the run)
     int pointer_visibility = -1;      // the mouse driver's counter: visible at 0

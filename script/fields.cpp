@@ -4,7 +4,7 @@
 #include "script/fields.h"
 
 #include "app/fatal.h"
-#include "screen/video.h"
+#include "script/settings.h"
 
 namespace script {
 namespace {
@@ -68,13 +68,13 @@ uint8_t parse_number(std::string_view text, size_t pos, uint8_t default_value) {
 }
 
 uint8_t parse_palette_number(std::string_view text, size_t pos, uint8_t default_value) {
-    if (!screen::video.color_mode) return default_value;
+    if (!settings.color_mode) return default_value;
     const uint8_t n = parse_number(text, pos, default_value);
     return n < 10 ? n : default_value;
 }
 
 uint8_t parse_color(std::string_view text, size_t pos, uint8_t default_value) {
-    if (!screen::video.color_mode) return default_value;
+    if (!settings.color_mode) return default_value;
     const uint8_t high = parse_number(text, pos, uint8_t(default_value >> 4));
     const uint8_t low = parse_number(text, next_field(text, pos), uint8_t(default_value & 0x0F));
     return uint8_t((high << 4) | low);

@@ -1,7 +1,8 @@
-// The program-wide settings the script's directives set: palettes and colours, placement,
-// cascade, shadow, clock, exit, quick-select, resume, timer, saver, header and backdrop.
-// Written only while the script is read (and by init_video before it, for the colour
-// defaults); read afterwards. timer_countdown alone is counted down and reloaded at run time.
+// The program-wide settings: the colour mode, and what the script's directives set (palettes
+// and colours, placement, cascade, shadow, clock, exit, quick-select, resume, timer, saver,
+// header and backdrop). Written only while the program starts (init_video sets the colour
+// mode and its defaults before the script is read); read afterwards. timer_countdown alone is
+// counted down and reloaded at run time.
 #pragma once
 
 #include <array>
@@ -16,6 +17,9 @@ using Palette = std::array<uint8_t, 7>;
 constexpr int palette_rows = 10;
 
 struct Settings {
+    // Colour or monochrome, from the display word and the terminal: in monochrome the
+    // directives' palette numbers and colours keep their defaults.
+    bool color_mode = true;
     bool comments = true;
     uint8_t default_palette = 0;
     uint8_t header_palette = 1;

@@ -1,11 +1,11 @@
 // %name% substitution into at most 139 characters, and the answers of the running option
 // that it looks in before the environment. Values are inserted as they are and never
 // scanned again.
+#include "script/environment.h"
 #include "script/substitution.h"
 
 #include <algorithm>
 
-#include "app/handoff.h"
 #include "script/fields.h"
 
 namespace script {
@@ -72,7 +72,7 @@ std::string expand_text(std::string_view source, size_t most) {
             const std::string_view reference = source.substr(i);
             const size_t room = most - out.size();
             if (find_answer(reference, value, room) ||
-                app::get_parent_variable(reference, value, room)) {
+                script::get_parent_variable(reference, value, room)) {
                 out.append(value, 0, room);
                 const size_t closing = source.find('%', i + 1);
                 i = closing == std::string_view::npos ? source.size() : closing + 1;

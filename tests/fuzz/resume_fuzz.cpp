@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/handoff.h"
+#include "script/environment.h"
 #include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
@@ -78,8 +79,9 @@ void set_up() {
     script::reset_settings();
     script::reset_messages();
     app::reset_handoff();
-    app::handoff.parent_environment = {"t=" + handoff_path};
-    app::handoff.parent_environment_found = true;
+    script::reset_environment();
+    script::environment.entries = {"t=" + handoff_path};
+    script::environment.found = true;
     screen::init_video("");
     script::load_main_script(script.c_str());
 }

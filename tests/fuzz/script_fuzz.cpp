@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/handoff.h"
+#include "script/environment.h"
 #include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
@@ -58,8 +59,9 @@ void reset(bool color) {
     screen::reset_windows();
     script::reset_messages();
     app::reset_handoff();
-    app::handoff.parent_environment = {"USER=ANNE", "OS=dos", "EMPTY=", "NAME=common"};
-    app::handoff.parent_environment_found = true;
+    script::reset_environment();
+    script::environment.entries = {"USER=ANNE", "OS=dos", "EMPTY=", "NAME=common"};
+    script::environment.found = true;
     screen::init_video("");
 }
 

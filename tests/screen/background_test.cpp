@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "interaction/clock.h"
 #include "screen/background.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -200,10 +201,10 @@ TEST_F(Background, HeaderOnANarrowScreen) {
     EXPECT_EQ(row_text(1), "│ M│");
 }
 
-TEST_F(Background, HeaderCallsTheClock) {
+TEST_F(Background, HeaderIsDrawnWithTheClock) {
     script::settings.show_clock = true;
     host.time = platform::LocalTime{9, 5, 1, 3, 4};
-    screen::draw_header();
+    interaction::draw_background();
     EXPECT_NE(row_text(1, 40, 79), std::string(39, ' '));
 }
 

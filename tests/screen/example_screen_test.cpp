@@ -5,6 +5,7 @@
 #include "app/handoff.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/environment.h"
 #include "script/reader.h"
 #include "support/screen_fixture.h"
 
@@ -15,8 +16,8 @@ using namespace screen_test;
 class ExampleScreen : public ScreenTest {
 protected:
     void show_example() {
-        app::handoff.parent_environment = {"USER=alice", "t=/nonexistent/menu.BAT"};
-        app::handoff.parent_environment_found = true;
+        script::environment.entries = {"USER=alice", "t=/nonexistent/menu.BAT"};
+        script::environment.found = true;
         script::load_main_script(CORVALIS_SOURCE_DIR "/examples/example.mnu");
         app::start_menus();
     }

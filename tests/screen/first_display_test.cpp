@@ -7,6 +7,7 @@
 #include "app/handoff.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/environment.h"
 #include "script/settings.h"
 #include "support/screen_fixture.h"
 
@@ -70,8 +71,8 @@ TEST_F(FirstDisplay, ResumesTheRecordedMenus) {
     const auto file = dir / "menu.BAT";
     // Line 3 of the first menu opened the sub-menu, then line 2 of the sub-menu ran.
     std::ofstream(file, std::ios::binary) << "@REM   Temporary file for Corvalis :CJBJ\nls\n";
-    app::handoff.parent_environment = {"t=" + file.string()};
-    app::handoff.parent_environment_found = true;
+    script::environment.entries = {"t=" + file.string()};
+    script::environment.found = true;
     app::handoff.fresh_start = false;
     script::settings.shadow = true;
     auto* first = add_menu("First", {option("a"), option("b"), option("Sub", {"%Sub"})}, 10, 4);

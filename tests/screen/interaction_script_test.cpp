@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "app/handoff.h"
 #include "app/main_loop.h"
 #include "commands/runner.h"
 #include "interaction/events.h"

@@ -140,8 +140,8 @@ struct LaterLineCase {
 class AskLaterLine : public AskInput, public ::testing::WithParamInterface<LaterLineCase> {};
 
 TEST_P(AskLaterLine, SubstitutesAnswerOrEnvironment) {
-    app::handoff.parent_environment = {"USER=fromenv"};
-    app::handoff.parent_environment_found = true;
+    script::environment.entries = {"USER=fromenv"};
+    script::environment.found = true;
     host.then_type(std::string(GetParam().typed) + "\r");
     ask("#ask USER,Your name");
     EXPECT_EQ(script::expand_text("echo %user%"), GetParam().expected);

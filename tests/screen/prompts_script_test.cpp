@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "app/handoff.h"
 #include "app/main_loop.h"
 #include "platform/keys.h"
 #include "screen/video.h"

@@ -2,7 +2,7 @@
 // box and its replacement when it does not fit, and display boxes drawn as background.
 #include <gtest/gtest.h>
 
-#include "app/handoff.h"
+#include "script/environment.h"
 #include "script/messages.h"
 #include "interaction/events.h"
 #include "screen/background.h"
@@ -241,8 +241,8 @@ TEST_F(TextBox, DisplayBoxesAreBackground) {
 }
 
 TEST_F(TextBox, DisplayBoxLinesAreSubstituted) {
-    app::handoff.parent_environment = {"HOST=alpha", "Q=\"quoted\""};
-    app::handoff.parent_environment_found = true;
+    script::environment.entries = {"HOST=alpha", "Q=\"quoted\""};
+    script::environment.found = true;
     add_display_box({"\"On %HOST% now\"", "\"a%Q%b\""}, 10, 10);
     screen::draw_display_boxes();
     EXPECT_EQ(row_text(11, 10, 26), "│ On alpha now │");

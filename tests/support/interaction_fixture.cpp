@@ -1,4 +1,5 @@
 // Test helpers for the interaction, the runner and the hand-off.
+#include "script/environment.h"
 #include "support/interaction_fixture.h"
 
 #include <sys/wait.h>
@@ -36,7 +37,8 @@ void reset_everything(platform::Headless& host) {
     interaction::reset_clock();
     app::reset_handoff();
     commands::reset_audit();
-    app::handoff.parent_environment_found = true;  // an empty environment unless a test sets one
+    script::reset_environment();
+    script::environment.found = true;  // an empty environment unless a test sets one
     script::reset_messages();
     screen::video = screen::Video{};
     screen::init_video("");
@@ -218,12 +220,12 @@ void put_answer(const std::string& token, const std::string& answer, bool typed)
 }
 
 void set_t(const std::string& value) {
-    auto& env = app::handoff.parent_environment;
+    auto& env = script::environment.entries;
     env.erase(std::remove_if(env.begin(), env.end(),
                              [](const std::string& e) { return e.rfind("t=", 0) == 0; }),
               env.end());
     env.push_back("t=" + value);
-    app::handoff.parent_environment_found = true;
+    script::environment.found = true;
 }
 
 int run_shell(const std::string& command) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/handoff.h"
+#include "script/environment.h"
 #include "script/messages.h"
 #include "commands/audit.h"
 #include "commands/runner.h"
@@ -92,6 +93,7 @@ protected:
         script::answers.clear();
         app::reset_handoff();
         commands::reset_audit();
+        script::reset_environment();
         script::reset_messages();
         interaction::reset_clock();
         interaction::reset_events();
@@ -101,6 +103,7 @@ protected:
     void TearDown() override {
         script::answers.clear();
         app::reset_handoff();
+        script::reset_environment();
         platform::set_host(nullptr);
     }
 

@@ -1,4 +1,5 @@
 // Shared help for screen tests.
+#include "script/environment.h"
 #include "support/screen_fixture.h"
 
 #include <random>
@@ -21,6 +22,7 @@ void reset_all_globals() {
     script::answers.clear();
     script::reset_messages();
     app::reset_handoff();
+    script::reset_environment();
     screen::reset_windows();
     interaction::reset_events();
     interaction::reset_clock();

@@ -1,4 +1,5 @@
 // Test helpers for the script reader.
+#include "script/environment.h"
 #include "support/script_fixture.h"
 
 #include <fstream>
@@ -24,6 +25,7 @@ ScriptSandbox::ScriptSandbox(bool color) {
     screen::reset_windows();
     script::reset_messages();
     app::reset_handoff();
+    script::reset_environment();
     environment({});
     screen::init_video("");
 
@@ -54,8 +56,8 @@ std::string ScriptSandbox::write(const std::string& name, std::string_view bytes
 std::string ScriptSandbox::absolute(const std::string& name) const { return (dir_ / name).string(); }
 
 void ScriptSandbox::environment(std::vector<std::string> entries) {
-    app::handoff.parent_environment = std::move(entries);
-    app::handoff.parent_environment_found = true;
+    script::environment.entries = std::move(entries);
+    script::environment.found = true;
 }
 
 LoadOutcome ScriptSandbox::load(std::string_view text, const std::string& name) {

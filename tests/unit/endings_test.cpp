@@ -15,11 +15,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/handoff.h"
 #include "app/main_loop.h"
 #include "platform/terminal.h"
 #include "screen/background.h"
 #include "screen/video.h"
+#include "script/environment.h"
 #include "script/reader.h"
 #include "script/settings.h"
 #include "support/interaction_fixture.h"
@@ -182,8 +182,8 @@ TEST(EndingsTop, AnExceptionAtTheTopIsTheReportOfMessageZero) {
     platform::Headless host;
     interaction_support::reset_everything(host);
     dir.write("menu.mnu", "%Main\nOne\n one\n");
-    app::handoff.parent_environment = {"t=" + dir.file("corva.tmp")};
-    app::handoff.parent_environment_found = true;
+    script::environment.entries = {"t=" + dir.file("corva.tmp")};
+    script::environment.found = true;
     host.on_idle = [](platform::Headless&) { throw std::runtime_error("a directory walk failed"); };
     std::string program = "corvalis", script = dir.file("menu.mnu");
     char* argv[] = {program.data(), script.data(), nullptr};

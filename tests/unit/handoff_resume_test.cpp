@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/handoff.h"
+#include "commands/handoff.h"
 #include "screen/windows.h"
 #include "script/settings.h"
 #include "support/interaction_fixture.h"
@@ -139,7 +140,7 @@ TEST_F(Resume, WrittenRecordReadsBackToTheSamePlace) {
     script::MenuItem* view = tools->first_item->next->next;
     screen::windows.levels[1].item = view;
     script::loader.current_command = view->commands;
-    dir.write("menu.BAT", app::compose_handoff_file().bytes);
+    dir.write("menu.BAT", commands::compose_handoff_file().bytes);
 
     reset_everything(host);
     SetUp();

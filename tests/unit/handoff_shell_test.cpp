@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "app/handoff.h"
+#include "commands/handoff.h"
 #include "screen/windows.h"
 #include "script/substitution.h"
 #include "support/interaction_fixture.h"
@@ -340,14 +340,14 @@ struct TypedAnswers : Fixture {
         screen::reset_windows();
         show_by_hand(m, 10, 4);
     }
-    app::HandoffFile compose(script::MenuItem* option, const std::string& answer) {
+    commands::HandoffFile compose(script::MenuItem* option, const std::string& answer) {
         script::loader.current_command = option->commands;
         script::answers.clear();
         put_answer("%F%", answer, true);
-        return app::compose_handoff_file();
+        return commands::compose_handoff_file();
     }
     Composed compose_row(size_t row, const std::string& answer) {
-        const app::HandoffFile f = compose(options[row], answer);
+        const commands::HandoffFile f = compose(options[row], answer);
         Composed k{row, answer, f.refused, {}};
         if (!f.refused) k.commands = f.bytes.substr(f.bytes.find('\n') + 1);
         return k;
@@ -361,7 +361,7 @@ struct TypedAnswers : Fixture {
             add_commands(option, {lines.substr(from, end - from)});
             from = end + 1;
         }
-        const app::HandoffFile f = compose(option, answer);
+        const commands::HandoffFile f = compose(option, answer);
         return f.refused ? "refused" : f.bytes.substr(f.bytes.find('\n') + 1);
     }
     void expect_clean(const ShellBatch& batch) {
@@ -486,7 +486,7 @@ TEST_F(TypedAnswers, DefinedOnceInTheOrderFirstUsedAndOnlyWhenUsed) {
     put_answer("%B%", "second", true);
     put_answer("%C%", "unused", true);
     put_answer("%D%", "X:", false);
-    const std::string bytes = app::compose_handoff_file().bytes;
+    const std::string bytes = commands::compose_handoff_file().bytes;
     EXPECT_EQ(bytes.substr(bytes.find('\n') + 1),
               "corva_a1='second'\ncorva_a2='first'\n"
               "echo \"${corva_a1}\"\necho \"${corva_a2}\" \"${corva_a1}\"\necho none\n");
@@ -500,7 +500,7 @@ TEST_F(TypedAnswers, ValuesFromTheScriptAreWrittenAsTheyStand) {
     script::loader.current_command = option->commands;
     script::answers.clear();
     put_answer("%D%", "A", false);
-    EXPECT_EQ(app::compose_handoff_file().bytes, "@REM   Temporary file for Corvalis :AJ\ncp x A:\n");
+    EXPECT_EQ(commands::compose_handoff_file().bytes, "@REM   Temporary file for Corvalis :AJ\ncp x A:\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/fatal.h"
 #include "app/handoff.h"
 #include "app/main_loop.h"
+#include "script/environment.h"
 #include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
@@ -24,6 +25,7 @@ protected:
         platform::set_host(&host);
         script::reset_messages();
         app::reset_handoff();
+        script::reset_environment();
         script::reset_script();
         script::reset_settings();
         host.open_terminal();
@@ -43,8 +45,8 @@ protected:
     }
 
     void environment(std::vector<std::string> entries) {
-        app::handoff.parent_environment = std::move(entries);
-        app::handoff.parent_environment_found = true;
+        script::environment.entries = std::move(entries);
+        script::environment.found = true;
     }
 };
 
@@ -62,7 +64,7 @@ TEST_P(InitVideoTest, WordAndTerminalChooseTheDefaults) {
     const VideoCase& c = GetParam();
     host.colors = c.terminal_colors;
     screen::init_video(c.word);
-    EXPECT_EQ(screen::video.color_mode, c.color_mode);
+    EXPECT_EQ(script::settings.color_mode, c.color_mode);
     EXPECT_EQ(script::settings.default_palette, c.default_palette);
     EXPECT_EQ(script::settings.backdrop_color, c.backdrop_color);
     if (c.color_mode) {
@@ -127,23 +129,23 @@ TEST(MatchVariableName, WholeNameInEitherCase) {
         {"%A_B%", "a_b=1", true},
     };
     for (const MatchCase& c : cases)
-        EXPECT_EQ(app::match_variable_name(c.name, c.entry), c.matches) << c.name << " / " << c.entry;
+        EXPECT_EQ(script::match_variable_name(c.name, c.entry), c.matches) << c.name << " / " << c.entry;
 }
 
 TEST_F(StartupTest, ParentVariableFirstMatchRoomAndEmptyValue) {
     environment({"TEMP=/var/tmp", "user=anne", "USER=bob", "EMPTY=", "LONG=abcdefghij"});
     std::string out;
-    ASSERT_TRUE(app::get_parent_variable("%USER%", out, 140));
+    ASSERT_TRUE(script::get_parent_variable("%USER%", out, 140));
     EXPECT_EQ(out, "anne");
-    ASSERT_TRUE(app::get_parent_variable("%empty%", out, 140));
+    ASSERT_TRUE(script::get_parent_variable("%empty%", out, 140));
     EXPECT_EQ(out, "");
-    ASSERT_TRUE(app::get_parent_variable("%LONG%", out, 4));
+    ASSERT_TRUE(script::get_parent_variable("%LONG%", out, 4));
     EXPECT_EQ(out, "abcd");
-    EXPECT_FALSE(app::get_parent_variable("%NOSUCH%", out, 140));
+    EXPECT_FALSE(script::get_parent_variable("%NOSUCH%", out, 140));
     EXPECT_EQ(out, "");
     // A value is everything after the first '='.
     environment({"X=a=b"});
-    ASSERT_TRUE(app::get_parent_variable("%X%", out, 140));
+    ASSERT_TRUE(script::get_parent_variable("%X%", out, 140));
     EXPECT_EQ(out, "a=b");
 }
 
@@ -169,7 +171,7 @@ TEST_F(StartupTest, HandoffNameExtensionRule) {
         app::locate_handoff_name();
         EXPECT_EQ(app::handoff.fresh_start, c.fresh) << c.value;
         std::string out;
-        ASSERT_TRUE(app::get_parent_variable("%t%", out, 140));
+        ASSERT_TRUE(script::get_parent_variable("%t%", out, 140));
         EXPECT_EQ(out, c.after) << c.value;
     }
 }
@@ -179,7 +181,7 @@ TEST_F(StartupTest, HandoffNameFoundUnderUpperCaseT) {
     app::locate_handoff_name();
     EXPECT_TRUE(app::handoff.fresh_start);
     std::string out;
-    app::get_parent_variable("%t%", out, 140);
+    script::get_parent_variable("%t%", out, 140);
     EXPECT_EQ(out, "/tmp/x.BAT");
 }
 
@@ -192,15 +194,15 @@ TEST_F(StartupTest, TheVariableNamedExactlyTComesBeforeT) {
         app::locate_handoff_name();
         EXPECT_TRUE(app::handoff.fresh_start);
         std::string out;
-        ASSERT_TRUE(app::get_handoff_name(out));
+        ASSERT_TRUE(script::get_handoff_name(out));
         EXPECT_EQ(out, "/tmp/c/corva.BAT");
-        ASSERT_TRUE(app::get_parent_variable("%t%", out, 140));  // %t% in a command too
+        ASSERT_TRUE(script::get_parent_variable("%t%", out, 140));  // %t% in a command too
         EXPECT_EQ(out, "/tmp/c/corva.BAT");
-        ASSERT_TRUE(app::get_parent_variable("%T%", out, 140));
+        ASSERT_TRUE(script::get_parent_variable("%T%", out, 140));
         EXPECT_EQ(out, "/tmp/c/corva.BAT");
-        EXPECT_TRUE(std::find(app::handoff.parent_environment.begin(),
-                              app::handoff.parent_environment.end(),
-                              "T=/home/anne/notes.txt") != app::handoff.parent_environment.end());
+        EXPECT_TRUE(std::find(script::environment.entries.begin(),
+                              script::environment.entries.end(),
+                              "T=/home/anne/notes.txt") != script::environment.entries.end());
     }
 }
 
@@ -210,7 +212,7 @@ TEST_F(StartupTest, TheWholeHandoffNameIsUsed) {
     environment({"t=" + dir + "/corva.tmp"});
     app::locate_handoff_name();
     std::string out;
-    ASSERT_TRUE(app::get_handoff_name(out));
+    ASSERT_TRUE(script::get_handoff_name(out));
     EXPECT_EQ(out, dir + "/corva.BAT");
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace commands {
 
 class ShellQuoting {
 public:
@@ -126,4 +126,4 @@ private:
     bool refused_ = false;
 };
 
-}  // namespace app
+}  // namespace commands

@@ -5,11 +5,11 @@
 // continuations. Backquotes get a follower of their own, fed the quoted text once unescaped,
 // as the shell reads it. What it does not model can make a reference's form wrong, which
 // changes text only.
-#include "app/shell_quoting.h"
+#include "commands/shell_quoting.h"
 
 #include <algorithm>
 
-namespace app {
+namespace commands {
 
 namespace {
 
@@ -535,4 +535,4 @@ ShellQuoting::Written ShellQuoting::write_answer(std::string& out, std::string_v
     return Written::REFERENCE;
 }
 
-}  // namespace app
+}  // namespace commands
