@@ -46,6 +46,11 @@ const char* const script_text =
     " echo %NAME%\n"
     "Leave\n"          // 6
     " #exit\n"
+    "Restart\n"        // 7
+    " #reboot\n"
+    "Log in again\n"   // 8
+    " #logout\n"
+    " login-again\n"
     "%Sub\n"
     "Alpha\n"
     " echo alpha\n";
@@ -89,6 +94,9 @@ TEST_F(AuditScript, EveryRunOfAnOptionIsOneLineSayingHowItEnded) {
         {"a typed answer handed off", 5, {"Canary-Answer-7\r"}, true, 0,
          {LogLine::ACTION, {{"option", "Ask"}, {"action", "handoff"}}}},
         {"#exit", 6, {}, true, 1, {LogLine::ACTION, {{"option", "Leave"}, {"action", "exit"}}}},
+        {"#reboot", 7, {}, true, 3, {LogLine::ACTION, {{"option", "Restart"}, {"action", "reboot"}}}},
+        {"a logout, then a hand-off", 8, {}, true, 0,
+         {LogLine::ACTION, {{"option", "Log in again"}, {"action", "handoff"}, {"logout", "yes"}}}},
         {"Exit Menu? answered Yes", -1, {"\x1b", "\r"}, true, 1,
          {LogLine::ACTION, {{"menu", "Main"}, {"option", ""}, {"action", "exit"}}}},
         {"the timer's exit", -1, {"\x01"}, true, 1,
@@ -133,9 +141,10 @@ TEST_F(AuditScript, EveryRunOfAnOptionIsOneLineSayingHowItEnded) {
         if (!c.line_written.pairs.count("key")) {
             EXPECT_EQ(logged.line.find("key="), std::string::npos);
         }
-        if (!c.line_written.pairs.count("password")) {
-            EXPECT_EQ(logged.line.find("password="), std::string::npos);
-        }
+        for (const char* optional : {"password", "logout"})
+            if (!c.line_written.pairs.count(optional)) {
+                EXPECT_EQ(logged.line.find(std::string(optional) + "="), std::string::npos);
+            }
     }
 }
 
