@@ -469,7 +469,9 @@ void TerminalHost::discard_keys() {
 }
 
 void TerminalHost::discard_input() {
-    discard_keys();
+    read_available();
+    // An unfinished sequence stays: its rest would otherwise come out as ordinary keys.
+    decoder.keys.clear();
     if (!decoder.pointers.empty()) {
         pointer = decoder.pointers.back();
         decoder.pointers.clear();
