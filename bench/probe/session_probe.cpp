@@ -11,7 +11,8 @@
 // Options: --size CxR, --env NAME=VALUE (repeatable), --dir PATH, --marker TEXT (shown when
 // the screen is up), --runs N, --quiet MS (no output for this long ends a screen),
 // --seconds N (idle), --count N (sessions), --handoff PREFIX (sessions: session i gets
-// t=PREFIXi.tmp, and no hand-off file of that name may be left at the end).
+// t=PREFIXi.tmp, and no hand-off file of that name may be left at the end), --transcript FILE
+// (first: the bytes of the first screen of the last run are written to FILE).
 //
 // A screen counts as presented at the last byte of the burst in which the marker appeared;
 // the quiet time that proves the burst has ended is not counted.
@@ -47,6 +48,7 @@ struct Options {
     int seconds = 10;
     int count = 1000;
     std::string handoff;
+    std::string transcript;
     std::vector<std::string> argv;
 };
 
@@ -93,6 +95,8 @@ Options parse(int argc, char** argv) {
             o.count = std::atoi(value("--count").c_str());
         } else if (a == "--handoff") {
             o.handoff = value("--handoff");
+        } else if (a == "--transcript") {
+            o.transcript = value("--transcript");
         } else {
             fail("unknown option " + a);
         }
@@ -149,6 +153,11 @@ int first_screen(const Options& o) {
         times.push_back(ms(s.term.last_output() - s.started));
         bytes_min = std::min(bytes_min, s.term.bytes_received());
         bytes_max = std::max(bytes_max, s.term.bytes_received());
+        if (!o.transcript.empty() && run == o.runs - 1) {
+            std::ofstream out(o.transcript, std::ios::binary);
+            out << s.term.transcript();
+            if (!out) fail("cannot write " + o.transcript);
+        }
         s.end();
         peak = std::max(peak, s.term.peak_memory_kib());
     }
