@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "script/messages.h"
 #include "interaction/events.h"
@@ -61,12 +62,17 @@ void draw_clock_text(const std::string& text, uint8_t attr) {
     if (v.screen_columns < 4 || v.last_row < 1) return;
     const size_t end = size_t(v.screen_columns) - 3;  // last column of the text
     const size_t room = end;                           // columns 1 … end
-    const std::string shown = cut(text, room);
-    const size_t length = platform::decoded_length(shown);
-    const size_t field = std::max(length, std::min(clock_field, room));
+    const std::vector<uint8_t> shown = platform::decode_text(cut(text, room));
+    const size_t length = shown.size();
+    const size_t field =
+        std::min(std::max({length, clock_field, size_t(clock.clock_width)}), room);
+    clock.clock_width = uint8_t(std::max(length, size_t(clock.clock_width)));
     const size_t start = end + 1 - field;
-    for (size_t c = start; c + length <= end; ++c) screen::put_cell(uint8_t(c), 1, ' ', attr);
-    screen::put_text(uint8_t(end + 1 - length), 1, shown, attr);
+    // Beneath any window or box over the header: it shows when they close.
+    for (size_t c = start; c + length <= end; ++c)
+        screen::put_background_cell(uint8_t(c), 1, ' ', attr);
+    size_t c = end + 1 - length;
+    for (uint8_t ch : shown) screen::put_background_cell(uint8_t(c++), 1, ch, attr);
 }
 
 // The saver screen: black, and the text at the place saver_ticks gives. The text is cut so
@@ -138,10 +144,10 @@ void update_clock() {
         }
     }
 
-    const bool run_out = s.timer_countdown == 0 && s.timer_reload != 0;
-    if (!run_out && !s.show_clock) return;
+    const bool saver = clock.saver_running && s.timer_countdown == 0 && s.timer_reload != 0;
+    if (!saver && !s.show_clock) return;
     screen::hide_pointer();
-    if (run_out)
+    if (saver)
         draw_saver_screen(text, attr);
     else
         draw_clock_text(text, attr);
@@ -159,8 +165,11 @@ int clock_wait_ms() {
 void draw_background() {
     screen::draw_backdrop();
     screen::draw_header();
+    clock.clock_width = 0;  // the header row holds no clock now
     update_clock();
     screen::draw_footer();
+    // The labels are drawn unlit: the pointer lights one again when it moves.
+    events.hot_label = 0;
     screen::draw_display_boxes();
 }
 
@@ -170,6 +179,7 @@ void run_saver() {
     clock.last_minute = 61;  // the saver text is drawn at once
     w.shadow_active = false;
 
+    clock.saver_running = true;
     // Without a timer nothing would ever end the loop; the saver only follows a timer.
     while (s.timer_countdown == 0 && s.timer_reload != 0) {
         update_clock();
@@ -181,6 +191,7 @@ void run_saver() {
         platform::host().wait_input(saver_step_ms);
     }
 
+    clock.saver_running = false;
     screen::hide_pointer();
     const uint8_t n = w.level;
 

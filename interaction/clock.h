@@ -9,6 +9,12 @@ namespace interaction {
 struct ClockState {
     uint8_t last_minute = 61;  // 61 forces the next update
     uint16_t saver_ticks = 0;  // passes of the saver loop; never reset
+    // The saver screen is drawn only while the saver loop runs: a timer option runs on the
+    // normal screen.
+    bool saver_running = false;
+    // The widest clock text written since the header was drawn, so that the cleared field
+    // wipes out all of it.
+    uint8_t clock_width = 0;
 };
 extern ClockState clock;
 void reset_clock();

@@ -1,5 +1,5 @@
 // The background: the backdrop fill with the backdrop file written over it by a small
-// teletype at the text cursor, the three header rows, and the footer row of function-key
+// teletype from the top-left cell, the three header rows, and the footer row of function-key
 // labels. Nothing here is ever written past the last column.
 #include "screen/background.h"
 
@@ -97,9 +97,9 @@ size_t whole_characters(std::string_view piece) {
 void copy_backdrop_file(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file) return;  // skipped silently: the filled backdrop remains
-    Teletype tty{video.cursor.column, video.cursor.row};
-    if (tty.column >= video.screen_columns) tty.column = 0;
-    if (tty.row > video.last_row) tty.row = video.last_row;
+    // From the top-left cell at every drawing, wherever a prompt or an earlier copy left
+    // the text cursor: the backdrop looks the same each time.
+    Teletype tty{0, 0};
     constexpr size_t piece_room = 139;
     char piece[piece_room];
     size_t length = 0;
@@ -137,6 +137,7 @@ void draw_backdrop() {
     const auto& s = script::settings;
     fill_screen(s.backdrop_char, s.backdrop_color);
     windows.shadow_drawn = false;  // whatever shadow there was is painted over
+    windows.background_boxes.clear();  // and every display box
     if (s.backdrop_file) copy_backdrop_file(*s.backdrop_file);
 }
 

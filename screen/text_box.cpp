@@ -88,6 +88,7 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
         interaction::events.last_pointer.column = 0;  // the next poll sees the pointer as moved
     } else {
         pop_level();  // part of the background: nothing of it stays on the stack
+        w.background_boxes.push_back(g);
     }
     return true;
 }

@@ -359,6 +359,40 @@ void remove_shadow() {
                       w.shadow_cells[size_t(video.screen_columns + k)]);
 }
 
+void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) {
+    auto& w = windows;
+    if (column >= video.screen_columns || row > video.last_row) return;
+    auto contains = [&](const auto& g) {
+        return g.left <= column && column <= g.right && g.top <= row && row <= g.bottom;
+    };
+    for (const Geometry& box : w.background_boxes)
+        if (contains(box)) return;
+    if (w.level < window_levels) {
+        for (int k = 0; k <= w.level; ++k) {
+            WindowLevel& e = w.levels[size_t(k)];
+            if (!contains(e)) continue;
+            // Level 0 keeps no cells: what lies under the first menu is never uncovered.
+            const size_t i = size_t(row - e.top) * size_t(e.width + 1) + size_t(column - e.left);
+            if (i < e.saved_cells.size()) e.saved_cells[i] = platform::Cell{ch, attr};
+            return;
+        }
+    }
+    if (w.shadow_drawn && !w.shadow_cells.empty()) {
+        const Geometry& g = w.shadow_window;
+        size_t k = 0;
+        if (row == g.bottom + 1 && column > g.left && column <= g.right + 1)
+            k = size_t(column - g.left);
+        else if (column == g.right + 1 && row > g.top && row <= g.bottom)
+            k = size_t(video.screen_columns) + size_t(row - g.top);
+        if (k != 0 && k < w.shadow_cells.size()) {
+            w.shadow_cells[k] = attr;
+            video.grid.at(column, row).ch = ch;
+            return;
+        }
+    }
+    put_cell(column, row, ch, attr);
+}
+
 void allocate_shadow_cells() {
     try {
         // One to spare: index k runs to width + 1, which may reach screen_columns.

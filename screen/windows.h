@@ -48,6 +48,9 @@ struct WindowStack {
     // removed exactly once and from the cells it covered.
     bool shadow_drawn = false;
     Geometry shadow_window;
+    // Where the display boxes stand: part of the background, above the header, and on no
+    // level of the stack.
+    std::vector<Geometry> background_boxes;
 };
 extern WindowStack windows;
 void reset_windows();
@@ -79,6 +82,11 @@ void restore_cells(std::vector<platform::Cell>& buffer);
 // The shadow of current_window (attributes only); removing puts back what it covered.
 void draw_shadow();
 void remove_shadow();
+// Writes a cell of the background behind the windows (the header's clock): on the screen
+// where nothing covers it; where a window or box does, into the saved cells of the lowest
+// one, so that it shows when that one closes; under a display box not at all. Under the
+// shadow only the character changes now, the attribute when the shadow goes.
+void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr);
 // Allocates shadow_cells for the screen size.
 void allocate_shadow_cells();
 

@@ -153,12 +153,19 @@ TEST_F(Background, HeaderAndFooterDrawnOverTheScrolledBackdrop) {
     EXPECT_EQ(row_text(24, 0, 10), " F1= Help ");
 }
 
-TEST_F(Background, RedrawContinuesWhereTheCursorWas) {
-    backdrop_file("ab");
+// Wherever the last copy (or a prompt) left the text cursor, every copy starts at the top-left.
+TEST_F(Background, RedrawStartsAtTheTopLeftAgain) {
+    backdrop_file("ab\ncd");
     screen::draw_backdrop();
     EXPECT_EQ(screen::video.cursor.column, 2);
+    EXPECT_EQ(screen::video.cursor.row, 1);
     screen::draw_backdrop();
-    EXPECT_EQ(row_text(0, 0, 6), "░░ab░░");
+    EXPECT_EQ(row_text(0, 0, 6), "ab░░░░");
+    EXPECT_EQ(row_text(1, 0, 6), "cd░░░░");
+    screen::move_cursor(30, 12);  // where an input box leaves it
+    screen::draw_backdrop();
+    EXPECT_EQ(row_text(0, 0, 6), "ab░░░░");
+    EXPECT_EQ(row_text(12, 28, 34), "░░░░░░");
 }
 
 TEST_F(Background, FourCharacterHeader) {

@@ -48,9 +48,10 @@ TEST_F(ClockHeader, ShorterTextWipesLongerOne) {
     EXPECT_EQ(cells(77 - 31, 1, 32), "Wednesday, September 25, 2:07 pm");
     set_time(host, 9, 1, 5, 1, 5);  // Friday, May 1, 9:01 am: 22 characters
     interaction::update_clock();
-    EXPECT_EQ(cells(47, 1, 31), std::string(9, ' ') + "Friday, May 1, 9:01 am");
-    // The 32nd cell of the longer text lay outside the field and stays.
-    EXPECT_EQ(cells(46, 1, 1), "W");
+    // The field covers the longest text written since the header was drawn: 32 cells.
+    EXPECT_EQ(cells(46, 1, 32), std::string(10, ' ') + "Friday, May 1, 9:01 am");
+    EXPECT_EQ(attr(46, 1), header_text());
+    EXPECT_EQ(screen::video.grid.at(45, 1), platform::Cell{});
 }
 
 TEST_F(ClockHeader, NotimeDrawsNothing) {
@@ -121,9 +122,10 @@ TEST_F(ClockHeader, TimerCountsMinuteChangesAndJumpsToSlotZero) {
     EXPECT_EQ(s.timer_countdown, 0);
     EXPECT_EQ(interaction::events.state, interaction::JUMP);
     EXPECT_EQ(interaction::events.state_arg, 0);
-    // Run out: the saver screen instead of the clock.
-    EXPECT_EQ(attr(79, 24), 0);
-    EXPECT_EQ(row_text(1).find("Tuesday"), std::string::npos);
+    // Run out, but the saver is not running: the clock as ever, nothing blanked (the timer's
+    // option runs on the normal screen).
+    EXPECT_EQ(cells(52, 1, 26), "Tuesday, March 5, 10:01 am");
+    EXPECT_EQ(screen::video.grid.at(79, 24), platform::Cell{});
 }
 
 TEST_F(ClockHeader, NoTimerNeverJumps) {
@@ -135,7 +137,7 @@ TEST_F(ClockHeader, NoTimerNeverJumps) {
     EXPECT_EQ(cells(52, 1, 26), "Tuesday, March 5, 10:09 am");
 }
 
-TEST_F(ClockHeader, RunOutTimerKeepsBlankingEveryMinuteEvenWithNotime) {
+TEST_F(ClockHeader, RunOutTimerBlanksEveryMinuteWhileTheSaverRunsEvenWithNotime) {
     auto& s = script::settings;
     s.show_clock = false;
     s.timer_reload = 2;
@@ -143,6 +145,12 @@ TEST_F(ClockHeader, RunOutTimerKeepsBlankingEveryMinuteEvenWithNotime) {
     s.saver_message = "Gone fishing";
     set_time(host, 10, 0);
     screen::fill_screen('#', 0x1F);
+    // Outside the saver loop (a timer option waiting for a key) nothing is blanked.
+    interaction::update_clock();
+    EXPECT_EQ(row_text(1), std::string(80, '#'));
+    EXPECT_EQ(row_text(24), std::string(80, '#'));
+    interaction::clock.saver_running = true;
+    set_time(host, 10, 1);
     interaction::update_clock();
     int found = 0;
     for (uint8_t r = 0; r <= 24; ++r) {
@@ -176,6 +184,7 @@ TEST_P(SaverPlace, TextStaysInRange) {
     auto& s = script::settings;
     s.timer_reload = 2;
     s.timer_countdown = 0;
+    interaction::clock.saver_running = true;
     if (c.message_length) s.saver_message = std::string(c.message_length, 'm');
     uint8_t minute = 0;
     std::set<int> columns_seen, rows_seen;
@@ -215,6 +224,7 @@ TEST_F(ClockHeader, SaverMessageOfTwentyOn80x25) {
     auto& s = script::settings;
     s.timer_reload = 2;
     s.saver_message = "twenty characters!!!";
+    interaction::clock.saver_running = true;
     interaction::clock.saver_ticks = 139;  // 139 mod 60 = 19, 139 mod 24 = 19
     set_time(host, 10, 0);
     interaction::update_clock();
