@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "tests/e2e/batch_run.h"
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/log_socket.h"
 
@@ -237,7 +236,7 @@ TEST_P(AuditLog, TheLogIsOpenedOnlyWhenTheFirstLineComes) {
 }
 
 // --hash-password in a real terminal: no echo; its hash then opens its own "#password", and
-// only for that password, letter case and all. From a pipe it takes the first line.
+// only for that password, letter case and all.
 TEST_P(AuditLog, AHashFromHashPasswordOpensItsOwnPassword) {
     Launch l;
     l.argv = {program().string(), "--hash-password"};
@@ -253,13 +252,6 @@ TEST_P(AuditLog, AHashFromHashPasswordOpensItsOwnPassword) {
     std::string hash = h.row_text(at->second).substr(size_t(at->first));
     hash.erase(hash.find_last_not_of(' ') + 1);
     ASSERT_GT(hash.size(), 40u) << hash;
-
-    Launch piped;
-    piped.argv = {"/bin/sh", "-c", "printf 'Kiosk Pass 5\\nmore\\n' | \"$0\" --hash-password",
-                  program().string()};
-    const BatchResult from_pipe = run_batch(piped, box);
-    EXPECT_EQ(from_pipe.code(), 0) << from_pipe.err;
-    EXPECT_EQ(from_pipe.out.rfind("$y$", 0), 0u) << from_pipe.out;
 
     const std::string script = box.write("menu.mnu", "#notime\n%Main,2,4\nGuarded\n #password " +
                                                          hash + "\n echo opened > opened.txt\n")

@@ -35,7 +35,8 @@ TEST_P(NoTerminalTest, HelpAndVersionNeedNoTerminal) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: corvalis SCRIPT [mono|color]\n", 0), 0u) << help.out;
     for (const char* part : {"--check [--strict] SCRIPT", "mono", "color", "  t ", "TERM",
-                             "LANG", "  0  ", "  1  ", "  2  ", "  3  ", "corvalis.mnu(5)"})
+                             "LANG", "  0  ", "  1  ", "  2  ", "  3  ", "corvalis.mnu(5)",
+                             "--hash-password"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     // Only the directory-services build reads the LDAP client settings.
     EXPECT_EQ(help.out.find("LDAPURI") != std::string::npos, directory_build());
@@ -219,6 +220,36 @@ TEST_P(NoTerminalTest, WarningsTellWhatAStartWouldShowLater) {
         const BatchResult strict = run_batch(l, local);
         EXPECT_EQ(strict.code(), c.warnings.empty() ? 0 : 1);
         EXPECT_EQ(strict.err, c.warnings);
+    }
+}
+
+// --hash-password without a terminal takes the first line of standard input; what the
+// password box could never take is refused.
+TEST_P(NoTerminalTest, HashPasswordTakesTheFirstLineAndRefusesWhatTheBoxCannotTake) {
+    const struct {
+        std::string input;  // given to printf
+        std::string err;    // none: a hash on standard output
+    } cases[] = {
+        {"Kiosk Pass 5\\nsecond line\\n", ""},
+        {"no line end", ""},
+        {"\\n", "corvalis: an empty password\n"},
+        {std::string(37, 'p'), "corvalis: more than 36 characters: the password box takes no more\n"},
+        {"tab\\there", "corvalis: a control character, which the password box cannot take\n"},
+        {"", "corvalis: no password given\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Launch l;
+        l.argv = {"/bin/sh", "-c", "printf \"$1\" | \"$0\" --hash-password", program().string(), c.input};
+        const BatchResult r = run_batch(l, box);
+        EXPECT_EQ(r.code(), c.err.empty() ? 0 : 1);
+        EXPECT_EQ(r.err, c.err);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.out.rfind("$y$", 0), 0u) << r.out;
+            EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
     }
 }
 
