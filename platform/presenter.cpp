@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -162,8 +165,15 @@ namespace {
 bool plain(const CellLook& l) { return !l.bold && !l.blink && !l.reverse && !l.dim; }
 
 std::string times(const std::string& s, int n) {
+    if (n <= 0 || s.empty()) return {};
+    if (s.size() == 1) return std::string(size_t(n), s[0]);
+    // Doubled until near the length, then the rest.
+    const size_t total = s.size() * size_t(n);
     std::string out;
-    for (int i = 0; i < n; ++i) out += s;
+    out.reserve(total);
+    out = s;
+    while (out.size() * 2 <= total) out.append(out);
+    out.append(out, 0, total - out.size());
     return out;
 }
 
@@ -565,6 +575,38 @@ void Composer::compose(const CursorState& cursor, int terminal_rows, int termina
 
 }  // namespace
 
+namespace {
+
+// A look as one number: its bytes, which are all its fields.
+static_assert(sizeof(CellLook) <= sizeof(uint64_t) &&
+              std::has_unique_object_representations_v<CellLook>);
+uint64_t look_key(const CellLook& l) {
+    uint64_t key = 0;
+    std::memcpy(&key, &l, sizeof l);
+    return key;
+}
+
+// For each of the 256 codes, the lowest code with the same key: sorted by key, then code.
+template <class KeyOf>
+void lowest_alike(std::array<uint8_t, 256>& id, const KeyOf& key_of) {
+    std::array<decltype(key_of(0)), 256> key;
+    std::array<uint8_t, 256> order;
+    for (size_t i = 0; i < order.size(); ++i) {
+        key[i] = key_of(i);
+        order[i] = uint8_t(i);
+    }
+    std::sort(order.begin(), order.end(), [&key](uint8_t x, uint8_t y) {
+        return key[x] < key[y] || (key[x] == key[y] && x < y);
+    });
+    uint8_t first = order[0];
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && key[order[i - 1]] != key[order[i]]) first = order[i];
+        id[order[i]] = first;
+    }
+}
+
+}  // namespace
+
 void prepare_output(Output& out) {
     const TerminalStrings& t = out.strings;
     for (int a = 0; a < 256; ++a) {
@@ -578,21 +620,25 @@ void prepare_output(Output& out) {
         if (t.dim.empty()) l.dim = false;
         out.looks[size_t(a)] = l;
     }
-    for (int a = 0; a < 256; ++a) {
-        int first = 0;
-        while (!(out.looks[size_t(first)] == out.looks[size_t(a)])) ++first;
-        out.look_id[size_t(a)] = uint8_t(first);
+    lowest_alike(out.look_id, [&](size_t x) { return look_key(out.looks[x]); });
+    // Glyphs are a few bytes: each as one number, its bytes, length and kind.
+    const bool short_glyphs = std::all_of(out.glyphs.begin(), out.glyphs.end(),
+                                          [](const Glyph& g) { return g.bytes.size() <= 6; });
+    if (short_glyphs) {
+        lowest_alike(out.glyph_id, [&](size_t x) {
+            const Glyph& g = out.glyphs[x];
+            uint64_t key = uint64_t(g.bytes.size()) << 56 | uint64_t(g.line_drawing) << 48;
+            for (size_t i = 0; i < g.bytes.size(); ++i) key |= uint64_t(uint8_t(g.bytes[i])) << (8 * i);
+            return key;
+        });
+    } else {
+        lowest_alike(out.glyph_id, [&](size_t x) {
+            const Glyph& g = out.glyphs[x];
+            return std::pair<std::string_view, bool>(g.bytes, g.line_drawing);
+        });
     }
     out.uses_line_drawing = false;
-    for (int c = 0; c < 256; ++c) {
-        const Glyph& g = out.glyphs[size_t(c)];
-        int first = 0;
-        while (out.glyphs[size_t(first)].bytes != g.bytes ||
-               out.glyphs[size_t(first)].line_drawing != g.line_drawing)
-            ++first;
-        out.glyph_id[size_t(c)] = uint8_t(first);
-        out.uses_line_drawing = out.uses_line_drawing || g.line_drawing;
-    }
+    for (const Glyph& g : out.glyphs) out.uses_line_drawing = out.uses_line_drawing || g.line_drawing;
     out.blank_id = out.glyph_id[' '];
     out.shown = TerminalPicture{};
 }

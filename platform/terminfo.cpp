@@ -2,6 +2,11 @@
 // sets the terminal up), and the control strings of the output made from it.
 #include "platform/terminfo.h"
 
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
 #include <term.h>
 
 // The output's fields carry the capabilities' long names, which term.h takes as macros.
@@ -54,16 +59,75 @@ std::string fixed(const char* name) { return unpadded(string_capability(name)); 
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
+// A capability of the form nearly every terminal gives its moves and erases, ESC [ then the
+// parameters as decimals (one more each after %i), separated by ';', then one final byte:
+// written out here, for terminfo's interpreter parses the string again at every call and a
+// frame asks for hundreds of moves.
+struct CsiForm {
+    bool one_based = false;
+    char final = 0;
+};
+
+std::optional<CsiForm> csi_form(const std::string& cap, int parameters) {
+    std::string_view s = cap;
+    const auto take = [&s](std::string_view part) {
+        if (!s.starts_with(part)) return false;
+        s.remove_prefix(part.size());
+        return true;
+    };
+    CsiForm form;
+    if (!take("\x1b[")) return {};
+    form.one_based = take("%i");
+    if (!take("%p1%d")) return {};
+    if (parameters == 2 && !take(";%p2%d")) return {};
+    if (s.size() != 1 || s[0] < '@' || s[0] > '~') return {};
+    form.final = s[0];
+    return form;
+}
+
+std::string csi_bytes(const CsiForm& form, int a) {
+    std::string out = "\x1b[";
+    out += std::to_string(a + int(form.one_based));
+    out += form.final;
+    return out;
+}
+
+std::string csi_bytes(const CsiForm& form, int a, int b) {
+    std::string out = "\x1b[";
+    out += std::to_string(a + int(form.one_based));
+    out += ';';
+    out += std::to_string(b + int(form.one_based));
+    out += form.final;
+    return out;
+}
+
 std::function<std::string(int)> with_one(const char* name) {
     const char* value = string_capability(name);
     if (!value) return {};
+    if (const auto form = csi_form(unpadded(value), 1))
+        return [form = *form](int a) { return csi_bytes(form, a); };
     return [cap = std::string(value)](int a) { return unpadded(tiparm(cap.c_str(), a)); };
 }
 
 std::function<std::string(int, int)> with_two(const char* name) {
     const char* value = string_capability(name);
     if (!value) return {};
+    if (const auto form = csi_form(unpadded(value), 2))
+        return [form = *form](int a, int b) { return csi_bytes(form, a, b); };
     return [cap = std::string(value)](int a, int b) { return unpadded(tiparm(cap.c_str(), a, b)); };
+}
+
+// The sixteen colours, each expanded at its first use and kept: the pen changes colour at
+// nearly every run of a frame.
+std::function<std::string(int)> kept_colours(std::function<std::string(int)> expand) {
+    if (!expand) return expand;
+    auto kept = std::make_shared<std::array<std::optional<std::string>, 16>>();
+    return [expand = std::move(expand), kept](int ansi) -> std::string {
+        if (ansi < 0 || ansi >= 16) return expand(ansi);
+        auto& k = (*kept)[size_t(ansi)];
+        if (!k) k = expand(ansi);
+        return *k;
+    };
 }
 
 // The old colour capabilities number the colours in the PC order: red and blue swapped.
@@ -73,8 +137,9 @@ int pc_order(int ansi) {
 }
 
 std::function<std::string(int)> colour(const char* ansi_name, const char* old_name) {
-    if (auto f = with_one(ansi_name)) return f;
-    if (auto f = with_one(old_name)) return [f](int ansi) { return f(pc_order(ansi)); };
+    if (auto f = with_one(ansi_name)) return kept_colours(std::move(f));
+    if (auto f = with_one(old_name))
+        return kept_colours([f](int ansi) { return f(pc_order(ansi)); });
     return {};
 }
 

@@ -328,6 +328,36 @@ TEST(Output, FramesOfRunsShowTheGridAndEndLikeAFullRedraw) {
     }
 }
 
+// Attributes and characters that go out alike share one id, the lowest of their codes: the
+// output then takes cells of different codes but the same bytes and look for one run.
+TEST(Output, CodesSentAlikeShareTheLowestCode) {
+    for (ColorLevel level : {ColorLevel::sixteen, ColorLevel::eight, ColorLevel::mono}) {
+        for (bool narrow : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(level) << (narrow ? " narrow" : " utf-8"));
+            Output o;
+            o.level = level;
+            o.strings = ecma_strings(Variant{"", Repeat::standard, true, level});
+            for (int c = 0; c < 256; ++c) {
+                const auto n = platform::narrow_glyph(uint8_t(c));
+                o.glyphs[size_t(c)] = narrow ? platform::Glyph{std::string(1, n.ch), n.line_drawing}
+                                             : platform::utf8_glyph(uint8_t(c));
+            }
+            platform::prepare_output(o);
+            for (int a = 0; a < 256; ++a) {
+                int first = 0;
+                while (!(o.looks[size_t(first)] == o.looks[size_t(a)])) ++first;
+                EXPECT_EQ(o.look_id[size_t(a)], first) << "attribute " << a;
+                first = 0;
+                while (o.glyphs[size_t(first)].bytes != o.glyphs[size_t(a)].bytes ||
+                       o.glyphs[size_t(first)].line_drawing != o.glyphs[size_t(a)].line_drawing)
+                    ++first;
+                EXPECT_EQ(o.glyph_id[size_t(a)], first) << "character " << a;
+            }
+            EXPECT_EQ(o.uses_line_drawing, narrow);
+        }
+    }
+}
+
 TEST(Output, RandomCellsShowTheGrid) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);
