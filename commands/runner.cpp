@@ -118,7 +118,9 @@ void run_option() {
     }
     {
         const screen::WindowLevel& top = screen::windows.levels[screen::windows.level];
-        const int slot = top.choice_code > 10 ? top.choice_code - 11 : -1;
+        const int slot = top.choice_code > screen::chosen_in_menu
+                             ? top.choice_code - screen::chosen_by_slot(0)
+                             : -1;
         audit_run_started(top.menu, l.current_item, slot);
     }
     opened_menu = false;
