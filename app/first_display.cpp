@@ -2,8 +2,8 @@
 // return from the calling script reopens, then the top menu active with its highlight.
 #include "app/fatal.h"
 #include "app/handoff.h"
+#include "interaction/boxes.h"
 #include "interaction/clock.h"
-#include "screen/text_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/records.h"
@@ -19,8 +19,9 @@ void start_menus() {
 
     auto& w = screen::windows;
     w.level = screen::no_window;
-    // A menu that is too large or has no choosable line has shown its own box by now.
-    if (!script::records.first_menu || !screen::open_menu_window(script::records.first_menu))
+    // A menu that is too large or has no choosable line shows its own box first.
+    if (!script::records.first_menu ||
+        !interaction::open_menu(script::records.first_menu, script::settings.quickselect).opened)
         fatal_error(Message::CANNOT_DISPLAY_SCRIPT);
 
     // A return from the calling script: reopen the recorded menus (drawn without shadows,
@@ -30,9 +31,8 @@ void start_menus() {
     w.shadow_active = script::settings.shadow;
     if (w.shadow_active) screen::allocate_shadow_cells();
 
-    script::loader.current_item = w.levels[w.level].item;
     screen::draw_menu_window(nullptr);
-    screen::move_highlight(script::loader.current_item);
+    screen::move_highlight(screen::top_level()->item);
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "commands/handoff.h"
+#include "interaction/boxes.h"
 #include "interaction/navigation.h"
 #include "platform/platform.h"
 #include "screen/windows.h"
@@ -21,11 +22,6 @@ using commands::control_byte;
 using commands::highest_choice_code;
 using commands::record_offset;
 
-bool slot_empty(int slot) {
-    const script::MenuItem* item = script::records.key_table[size_t(slot)];
-    return !item || !item->commands;
-}
-
 // The hand-off file is read with C stdio: no stream locale to set up at every resumed start.
 struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -34,8 +30,6 @@ using InputFile = std::unique_ptr<std::FILE, CloseFile>;
 
 // Reads the resume record from `in` with the first menu open as the top level.
 void read_resume_record(std::FILE* in) {
-    auto& l = script::loader;
-    auto& w = screen::windows;
     int ch;
     while ((ch = std::getc(in)) != EOF && ch != ':') {
         if (ch == '\n') return;  // a first line without the record
@@ -44,24 +38,26 @@ void read_resume_record(std::FILE* in) {
     for (;;) {
         // The record ends before a control byte (a line end among them).
         if ((ch = std::getc(in)) == EOF || control_byte(uint8_t(ch))) return;
-        l.current_item = interaction::find_line(uint8_t(ch - record_offset));
-        if (!l.current_item || !l.current_item->commands) return;
-        w.levels[w.level].item = l.current_item;
-        screen::draw_menu_window(l.current_item);
+        screen::WindowLevel& top = *screen::top_level();
+        script::MenuItem* line = interaction::find_line(uint8_t(ch - record_offset));
+        if (!script::is_option(line)) return;
+        top.item = line;
+        screen::draw_menu_window(line);
 
         if ((ch = std::getc(in)) == EOF) return;
         const uint8_t code = uint8_t(ch - record_offset);
         if (code > highest_choice_code) return;
-        w.levels[w.level].choice_code = code;
+        top.choice_code = code;
+        script::MenuItem* option = line;
         if (code != screen::chosen_in_menu) {
             // The program writes a choice in the menu or through a key slot; anything else is
             // not a record of it.
             const int slot = code - screen::chosen_by_slot(0);
-            if (slot < 0 || slot >= script::key_slots || slot_empty(slot)) return;
-            l.current_item = script::records.key_table[size_t(slot)];
+            if (slot < 0 || slot >= script::key_slots || script::slot_empty(slot)) return;
+            option = script::records.key_table[size_t(slot)];
         }
-        script::Menu* menu = script::find_menu(l.current_item->commands);
-        if (!menu || !screen::open_menu_window(menu)) return;
+        script::Menu* menu = script::find_menu(option->commands);
+        if (!menu || !interaction::open_menu(menu, script::settings.quickselect).opened) return;
     }
 }
 

@@ -1,7 +1,8 @@
-// Start-up in its fixed order, and the main loop: one wait for an event, then the state it
-// left acted on (moving the highlight, leaving a menu, running an option).
+// Start-up in its fixed order, and the main loop: one wait for an event, then the event acted
+// on (moving the highlight, leaving a menu, running an option).
 #include "app/main_loop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -45,73 +46,68 @@ void start_up(int argc, char** argv) {
 
 namespace {
 
-using interaction::events;
-
-screen::WindowLevel& top_level() { return screen::windows.levels[screen::windows.level]; }
+using interaction::Event;
 
 void show_top_active() {
     screen::draw_menu_window(nullptr);
-    screen::move_highlight(script::loader.current_item);
+    screen::move_highlight(screen::top_level()->item);
 }
 
-// CHOOSE or JUMP: the option runs, again and again while the state stays CHOOSE or JUMP.
-void run_chosen_option() {
-    auto& l = script::loader;
-    top_level().item = l.current_item;
-    screen::draw_menu_window(l.current_item);
+// CHOOSE or JUMP: the option runs, again and again while it ends with CHOOSE or JUMP.
+void run_chosen_option(Event e) {
+    screen::draw_menu_window(screen::top_level()->item);
     script::MenuItem* ran = nullptr;
     uint16_t ran_code = screen::chosen_in_menu;
-    while (events.state == interaction::CHOOSE || events.state == interaction::JUMP) {
-        top_level().choice_code = screen::chosen_in_menu;
-        if (events.state == interaction::JUMP) {
-            const uint8_t slot = events.state_arg < script::key_slots ? events.state_arg : 0;
-            l.current_item = script::records.key_table[slot];
-            top_level().choice_code = screen::chosen_by_slot(slot);
+    while (e.state == interaction::CHOOSE || e.state == interaction::JUMP) {
+        screen::WindowLevel& top = *screen::top_level();
+        script::MenuItem* option = top.item;
+        top.choice_code = screen::chosen_in_menu;
+        if (e.state == interaction::JUMP) {
+            const uint8_t slot = e.arg < script::key_slots ? e.arg : 0;
+            option = script::records.key_table[slot];
+            top.choice_code = screen::chosen_by_slot(slot);
         } else if (ran) {
-            // A confirmed prompt runs the same option again. Closing the prompt put the
-            // menu's line back as current_item, which is another option when a key ran.
-            l.current_item = ran;
-            top_level().choice_code = ran_code;
+            // A confirmed prompt runs the same option again, a key slot's too.
+            option = ran;
+            top.choice_code = ran_code;
         }
-        ran = l.current_item;
-        ran_code = top_level().choice_code;
-        commands::run_option();
+        ran = option;
+        ran_code = top.choice_code;
+        e = commands::run_option(option);
     }
-    // A sub-menu the option opened is the top level now, with its first option recorded.
-    l.current_item = top_level().item;
+    // A sub-menu the option opened is the top level now, with its first option highlighted.
     show_top_active();
 }
 
 // BACK or ESCAPE: close windows, or at the first menu ask whether to leave.
-void leave_menu() {
+void leave_menu(Event e) {
     auto& w = screen::windows;
     if (w.level > 0) {
         // The first menu is never closed, whatever count a click asked for.
-        if (events.state == interaction::ESCAPE && events.state_arg > w.level)
-            events.state_arg = w.level;
-        screen::close_windows();
+        const int count = e.state == interaction::ESCAPE ? std::min<int>(e.arg, w.level) : 1;
+        screen::close_windows(count);
         show_top_active();
         return;
     }
     if (!script::settings.exit_allowed) return;
-    screen::draw_menu_window(script::loader.current_item);
-    commands::confirm_exit();
+    screen::draw_menu_window(screen::top_level()->item);
+    const Event answer = commands::confirm_exit();
     show_top_active();
-    if (events.state == interaction::JUMP) run_chosen_option();
+    if (answer.state == interaction::JUMP) run_chosen_option(answer);
 }
 
 }  // namespace
 
 void main_loop_pass() {
     using namespace interaction;
-    wait_event();
-    if (events.state == KEY) handle_character(events.state_arg);
-    if (move_by_state(events.state, events.state_arg)) return;
-    switch (events.state) {
+    Event e = wait_event();
+    if (e.state == KEY) e = handle_character(e.arg);
+    if (move_by_event(e)) return;
+    switch (e.state) {
     case BACK:
-    case ESCAPE: leave_menu(); break;
+    case ESCAPE: leave_menu(e); break;
     case CHOOSE:
-    case JUMP: run_chosen_option(); break;
+    case JUMP: run_chosen_option(e); break;
     default: break;  // IDLE, KEY, CLICK
     }
 }

@@ -12,6 +12,7 @@
 
 #include "script/messages.h"
 #include "commands/prompts.h"
+#include "interaction/boxes.h"
 #include "interaction/events.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -31,9 +32,13 @@ namespace {
 // Amounts beyond this would overflow when multiplied by 1000.
 constexpr uint64_t largest_amount = std::numeric_limits<uint64_t>::max() / 1000;
 
-void abandon() {
-    interaction::events.state = interaction::ESCAPE;
-    interaction::events.state_arg = 1;
+using interaction::Event;
+using interaction::Outcome;
+
+// How a box that stops the option was dismissed: a hot key's JUMP is followed, anything else
+// (or no box at all) leaves the option.
+Event jump_or_escape(const Outcome& dismissed) {
+    return dismissed && dismissed->state == interaction::JUMP ? *dismissed : interaction::escape(1);
 }
 
 // A message line with its first printf-style conversion replaced by `value`. The texts are
@@ -71,8 +76,8 @@ std::string fill_message(const std::string& format, const std::string& value) {
 char drive_letter(uint8_t drive) { return char('@' + drive); }
 
 uint8_t top_palette() {
-    const script::Menu* menu = script::loader.current_menu;
-    return menu ? menu->palette : script::settings.default_palette;
+    const screen::WindowLevel* top = screen::top_level();
+    return top && top->menu ? top->menu->palette : script::settings.default_palette;
 }
 
 }  // namespace
@@ -85,13 +90,12 @@ std::optional<uint8_t> space_drive(std::string_view text) {
     return uint8_t(uint8_t(rest[0]) & 0x1F);
 }
 
-void space_command(std::string_view text) {
+Outcome space_command(std::string_view text) {
     const std::optional<uint8_t> named = space_drive(text);
     if (!named) {
-        screen::show_error_box(script::message(Message::INVALID_DRIVE),
-                               script::message(Message::CANNOT_SEARCH_DRIVE));
-        abandon();
-        return;
+        interaction::show_error_box(script::message(Message::INVALID_DRIVE),
+                                    script::message(Message::CANNOT_SEARCH_DRIVE));
+        return interaction::escape(1);
     }
     const uint8_t drive = *named;
     const std::string_view rest = text.substr(script::skip_word(text));
@@ -115,57 +119,62 @@ void space_command(std::string_view text) {
 
     const std::optional<uint64_t> free = free_space(drive);
     // A drive that cannot be read meets every requirement.
-    if (!free || (!too_large && *free >= amount * 1000)) return;
+    if (!free || (!too_large && *free >= amount * 1000)) return std::nullopt;
 
     const std::string first = fill_message(script::message(Message::SPACE_REQUIRED),
                                            too_large ? digits : std::to_string(amount));
     const std::string second =
         fill_message(script::message(Message::SPACE_ON_DRIVE), std::string(1, drive_letter(drive)));
-    screen::show_error_box(first, second);
+    interaction::show_error_box(first, second);
     // Even a hot key at this box only ends the option.
-    abandon();
+    return interaction::escape(1);
 }
 
-void floppy_command(std::string_view text) {
-    auto& events = interaction::events;
+Outcome floppy_command(std::string_view text) {
     const uint8_t palette = top_palette();
     const std::vector<std::string> request = {
         script::message(Message::DISKETTE_REQUIRED), "",
         script::message(Message::INSERT_DISKETTE),   "",
         script::message(Message::PRESS_WHEN_READY),  script::message(Message::OR_ESCAPE)};
-    if (!screen::open_text_box(request, 255, 255, palette)) {
-        // The box did not fit (its error box has been shown): nothing to wait on or close.
-        if (events.state != interaction::JUMP) abandon();
-        return;
+    Event left;
+    {
+        screen::TransientWindow box;
+        const interaction::Opening opened = interaction::open_box(box, request, 255, 255, palette);
+        // A box that did not fit has shown why: nothing to wait on or close.
+        if (!opened.opened) return jump_or_escape(opened.dismissed);
+        left = interaction::wait_dismiss();
+        interaction::close_windows_for(left);
+        if (left.state == interaction::ESCAPE || left.state == interaction::JUMP) return left;
     }
-    interaction::wait_dismiss();
-    screen::close_windows();
-    if (events.state == interaction::ESCAPE || events.state == interaction::JUMP) return;
 
     std::string token = answer_token(text);
 
     // Only A: and B: are searched, however many fd devices there are.
     const uint8_t drives = std::min<uint8_t>(platform::host().floppy_count(), 2);
-    const bool looking = screen::open_text_box(
-        {script::message(Message::LOOKING_FOR_DISKETTE), "", script::message(Message::PLEASE_WAIT)},
-        255, 255, palette);
-    if (looking) screen::present();
     uint8_t found = 0;
-    for (uint8_t drive = 1; drive <= drives; ++drive) {
-        if (free_space(drive)) {
-            found = drive;
-            break;
+    {
+        screen::TransientWindow looking;
+        const interaction::Opening shown =
+            interaction::open_box(looking,
+                                  {script::message(Message::LOOKING_FOR_DISKETTE), "",
+                                   script::message(Message::PLEASE_WAIT)},
+                                  255, 255, palette);
+        if (shown.dismissed) left = *shown.dismissed;  // the report that it does not fit
+        if (shown.opened) screen::present();
+        for (uint8_t drive = 1; drive <= drives; ++drive) {
+            if (free_space(drive)) {
+                found = drive;
+                break;
+            }
         }
     }
-    if (looking) screen::close_windows();
 
-    if (found == 0) {
-        screen::show_error_box(script::message(Message::NO_DISKETTE_FOUND),
-                               script::message(Message::DISKETTE_ABORTED));
-        if (events.state != interaction::JUMP) abandon();
-        return;
-    }
+    if (found == 0)
+        return jump_or_escape(
+            interaction::show_error_box(script::message(Message::NO_DISKETTE_FOUND),
+                                        script::message(Message::DISKETTE_ABORTED)));
     script::answers.add(std::move(token), std::string(1, drive_letter(found)) + ":", false);
+    return left;
 }
 
 }  // namespace commands

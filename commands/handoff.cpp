@@ -14,9 +14,8 @@
 #include "commands/runner.h"
 #include "commands/shell_quoting.h"
 #include "conditions/conditions.h"
-#include "interaction/events.h"
+#include "interaction/error_box.h"
 #include "platform/platform.h"
-#include "screen/text_box.h"
 #include "screen/windows.h"
 #include "script/environment.h"
 #include "script/fields.h"
@@ -113,7 +112,7 @@ bool condition_class(CommandClass c) {
 
 }  // namespace
 
-HandoffFile compose_handoff_file() {
+HandoffFile compose_handoff_file(const script::CommandLine* from) {
     HandoffFile file;
     std::string& out = file.bytes;
     out = first_line;
@@ -131,24 +130,22 @@ HandoffFile compose_handoff_file() {
     }
     out += '\n';
 
-    auto& l = script::loader;
     std::string lines;
     AnswerVariables variables;
     bool refused = false;
     ShellQuoting quoting;  // the shell reads the commands from the definitions' end on
-    while (l.current_command) {
-        const std::string_view written = l.current_command->text;
-        runner.text_buffer = script::expand_text(written);
+    for (const script::CommandLine* line = from; line; line = line->next) {
+        const std::string_view written = line->text;
         const CommandClass c = classify_command(written);
         if (c == CMD_EXIT) {
             file.exit_code = 2;
             break;
         }
         if (condition_class(c)) {
-            if (!run_time_condition(c, runner.text_buffer))
-                conditions::skip_commands();
+            if (!run_time_condition(c, script::expand_text(written)))
+                line = conditions::skip_commands(line);
         } else if (c == CMD_ELSE) {
-            conditions::skip_commands();
+            line = conditions::skip_commands(line);
         } else if (c != CMD_ENDIF) {
             if (!fill_in_answers(lines, written, quoting, variables)) {
                 refused = true;
@@ -157,8 +154,7 @@ HandoffFile compose_handoff_file() {
             lines += '\n';
             quoting.step('\n');
         }
-        if (!l.current_command) break;  // a skipped section ran to the end of the list
-        l.current_command = l.current_command->next;
+        if (!line) break;  // a skipped section ran to the end of the list
     }
     if (refused || quoting.refused()) {
         file = HandoffFile{};
@@ -170,18 +166,14 @@ HandoffFile compose_handoff_file() {
     return file;
 }
 
-void write_handoff_file() {
-    const HandoffFile file = compose_handoff_file();
+interaction::Outcome write_handoff_file(const script::CommandLine* from) {
+    const HandoffFile file = compose_handoff_file(from);
     if (file.refused) {
         // Nothing is handed off: the option ends as after a wrong password.
-        screen::show_error_box(script::message(Message::ILLEGAL_VALUE),
-                               script::message(Message::ACTION_ABORTED));
-        auto& events = interaction::events;
-        if (events.state != interaction::JUMP) {
-            events.state = interaction::ESCAPE;
-            events.state_arg = 1;
-        }
-        return;
+        const interaction::Outcome dismissed = interaction::show_error_box(
+            script::message(Message::ILLEGAL_VALUE), script::message(Message::ACTION_ABORTED));
+        if (dismissed && dismissed->state == interaction::JUMP) return dismissed;
+        return interaction::escape(1);
     }
     app::reset_screen();
     std::string name;

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "interaction/event.h"
+#include "script/records.h"
+
 namespace commands {
 
 constexpr std::string_view first_line = "@REM   Temporary file for Corvalis :";
@@ -19,10 +22,11 @@ constexpr uint8_t highest_choice_code = 41;
 // line and run the rest, and no other control byte belongs in a line of text.
 constexpr bool control_byte(uint8_t b) { return b < 0x20 || b == 0x7F; }
 
-// Writes the hand-off file from current_command on and ends the program (code 0 or 2).
-// When a typed answer stands where it cannot be written safely, it shows the error box
-// "Illegal or Missing Value." instead, hands nothing off and returns with the option ended.
-void write_handoff_file();
+// Writes the hand-off file of the option's lines from `from` on and ends the program (code 0
+// or 2). When a typed answer stands where it cannot be written safely, it shows the error box
+// "Illegal or Missing Value." instead, hands nothing off and returns how the option ends
+// (ESCAPE, or the JUMP that dismissed the box).
+interaction::Outcome write_handoff_file(const script::CommandLine* from);
 
 // The bytes of the hand-off file for the current option, and the exit code it ends with
 // (0, or 2 when an "#exit" line ended it). write_handoff_file writes them. `refused`: a typed
@@ -32,6 +36,6 @@ struct HandoffFile {
     int exit_code = 0;
     bool refused = false;
 };
-HandoffFile compose_handoff_file();
+HandoffFile compose_handoff_file(const script::CommandLine* from);
 
 }  // namespace commands

@@ -10,6 +10,7 @@
 
 #include "commands/audit.h"
 #include "script/messages.h"
+#include "interaction/boxes.h"
 #include "interaction/events.h"
 #include "platform/passwords.h"
 #include "platform/platform.h"
@@ -40,14 +41,12 @@ struct BoxPlace {
     uint8_t palette;
 };
 
-uint8_t top_palette() {
-    const script::Menu* menu = script::loader.current_menu;
-    return menu ? menu->palette : script::settings.default_palette;
-}
+using interaction::Event;
+using interaction::Outcome;
 
-uint8_t length_byte(std::string_view text) {
-    const size_t n = platform::decoded_length(text);
-    return uint8_t(n > 255 ? 255 : n);
+uint8_t top_palette() {
+    const screen::WindowLevel* top = screen::top_level();
+    return top && top->menu ? top->menu->palette : script::settings.default_palette;
 }
 
 // The text of a field: up to the next ',' or the end.
@@ -96,57 +95,43 @@ bool password_matches(std::string_view expected, std::string_view typed) {
 
 namespace {
 
-// The input box and its typing loop. False, with `answer` untouched, when the box could not
-// be opened; otherwise `answer` holds what was typed when the input ended.
-bool text_prompt(std::string_view prompt, BoxPlace place, std::string& answer, bool echo) {
-    auto& s = script::settings;
-    auto& events = interaction::events;
-    const bool saved_quickselect = s.quickselect;
-    s.quickselect = false;
+// How a prompt ended: the event that ended its typing (CHOOSE, ESCAPE or JUMP); or, when its
+// box could not open, what dismissed the error box saying why.
+struct PromptEnd {
+    bool opened = false;
+    Outcome event;
+};
 
+// The input box and its typing loop. `answer` holds what was typed when the input ended; it
+// is left untouched when the box could not be opened.
+PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answer, bool echo) {
     const uint8_t limit = echo ? answer_limit : password_limit;
-    // open_menu_window takes only a box with a line that can be chosen; the option being
-    // run lends its commands, which are never run from here.
-    script::CommandLine stand_in;
-    script::MenuItem line;
-    line.text = " ";
-    line.text_length = limit;  // wide enough for a full answer
-    line.number = 1;
-    const script::MenuItem* running = script::loader.current_item;
-    line.commands = running && running->commands ? running->commands : &stand_in;
+    // One line, wide enough for a full answer, that counts as choosable so that the box opens.
+    screen::TransientWindow box;
+    box.set_title(prompt.substr(0, platform::prefix_bytes(prompt, prompt_room)));
+    box.place(place.column, place.row, place.palette);
+    box.add_line(" ", true).text_length = limit;
 
-    script::Menu box;
-    box.title = std::string(prompt.substr(0, platform::prefix_bytes(prompt, prompt_room)));
-    box.title_length = length_byte(box.title);
-    box.column = place.column;
-    box.row = place.row;
-    box.palette = place.palette;
-    box.item_count = 1;
-    box.first_item = &line;
-
-    if (!screen::open_menu_window(&box)) {
-        s.quickselect = saved_quickselect;
-        return false;
-    }
+    const interaction::Opening opened = interaction::open_menu(box, false);
+    if (!opened.opened) return PromptEnd{false, opened.dismissed};
     screen::draw_menu_window(nullptr);
-    screen::move_highlight(script::loader.current_item);
+    screen::move_highlight(screen::top_level()->item);
 
-    const uint8_t column = uint8_t(screen::windows.current_window.left + 2);
-    const uint8_t row = uint8_t(screen::windows.current_window.top + 3);
+    const screen::Geometry g = screen::top_level()->geometry;
+    const uint8_t column = uint8_t(g.left + 2);
+    const uint8_t row = uint8_t(g.top + 3);
     const uint8_t colours = script::palette_attribute(place.palette, 1);
     const bool utf8 = platform::host().utf8_locale();
     answer.clear();
     uint8_t length = 0;
     screen::restore_cursor();
 
+    Event e;
     for (;;) {
         screen::move_cursor(uint8_t(column + length), row);
-        events.text_entry_active = true;
-        interaction::wait_event();
-        events.text_entry_active = false;
-        const uint16_t state = events.state;
-        if (state == interaction::KEY) {
-            const uint8_t c = events.state_arg;
+        e = interaction::wait_event(interaction::Input::TEXT);
+        if (e.state == interaction::KEY) {
+            const uint8_t c = e.arg;
             if (length < limit && c != 0) {
                 if (c > 127 && utf8)
                     platform::append_utf8(answer, platform::cp437_to_unicode(c));
@@ -155,76 +140,61 @@ bool text_prompt(std::string_view prompt, BoxPlace place, std::string& answer, b
                 screen::put_cell(uint8_t(column + length), row, echo ? c : uint8_t('X'), colours);
                 ++length;
             }
-        } else if (state == interaction::BACK) {
+        } else if (e.state == interaction::BACK) {
             if (length > 0) {
                 answer.resize(answer.size() - (utf8 ? platform::last_character_bytes(answer) : 1));
                 --length;
                 screen::put_cell(uint8_t(column + length), row, ' ', colours);
             }
-        } else if (state == interaction::CHOOSE || state == interaction::ESCAPE ||
-                   state == interaction::JUMP) {
+        } else if (e.state == interaction::CHOOSE || e.state == interaction::ESCAPE ||
+                   e.state == interaction::JUMP) {
             break;
         }
     }
 
     screen::hide_cursor();
-    screen::close_windows();
-    s.quickselect = saved_quickselect;
-    return true;
+    interaction::close_windows_for(e);
+    return PromptEnd{true, e};
 }
 
-}  // namespace
-
-void prompt_for_text(std::string_view fields, std::string& answer, bool echo) {
-    text_prompt(field_text(fields), place_from_fields(fields, input_box_defaults()), answer, echo);
-}
-
-void prompt_for_choice(std::string_view fields, std::string& answer) {
+// The choice list of the quoted lines after the "#ask" line `ask_line`: on CHOOSE the picked
+// value goes to `answer`. How the list ended.
+Event prompt_for_choice(std::string_view fields, const script::CommandLine* ask_line,
+                        std::string& answer) {
     const auto& s = script::settings;
-    script::Menu box;
-    box.title = std::string(field_text(fields));
-    box.title_length = length_byte(box.title);
+    screen::TransientWindow box;
+    box.set_title(field_text(fields));
     const BoxPlace place =
         place_from_fields(fields, BoxPlace{s.default_column, s.default_row, top_palette()});
-    box.column = place.column;
-    box.row = place.row;
-    box.palette = place.palette;
+    box.place(place.column, place.row, place.palette);
 
     // One line for every quoted command line after the "#ask"; only those with a '=' after
     // their closing quote can be picked.
-    script::CommandLine* ask_line = script::loader.current_command;
-    std::vector<script::MenuItem> lines;
-    for (script::CommandLine* c = ask_line ? ask_line->next : nullptr;
-         c && !c->text.empty() && c->text[0] == '"' && lines.size() < 255; c = c->next) {
+    int count = 0;
+    for (const script::CommandLine* c = ask_line ? ask_line->next : nullptr;
+         c && !c->text.empty() && c->text[0] == '"' && count < 255; c = c->next, ++count) {
         const std::string_view text = c->text;
         const size_t close = text.find('"', 1);
-        script::MenuItem item;
         const size_t length = close == std::string_view::npos ? text.npos : close - 1;
-        item.text = std::string(text.substr(1, length));
-        item.text_length = length_byte(item.text);
-        item.number = uint8_t(lines.size() + 1);
         const bool pickable =
             close != std::string_view::npos && text.find('=', close + 1) != std::string_view::npos;
-        item.commands = pickable ? c : nullptr;
-        lines.push_back(std::move(item));
+        box.add_line(text.substr(1, length), pickable);
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        lines[i].previous = i > 0 ? &lines[i - 1] : nullptr;
-        lines[i].next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
-    }
-    box.item_count = uint8_t(lines.size());
-    box.first_item = lines.empty() ? nullptr : &lines.front();
 
-    const uint8_t number = interaction::run_modal_menu(&box);
-    if (interaction::events.state != interaction::CHOOSE) return;
+    const interaction::Choice choice = interaction::run_modal_menu(box, s.quickselect);
+    if (choice.event.state != interaction::CHOOSE) return choice.event;
 
     // The value is taken from the line as written, from its first '=' on.
     const script::CommandLine* picked = ask_line;
-    for (uint8_t k = 0; k < number && picked; ++k) picked = picked->next;
-    if (!picked) return;
-    const std::string_view text = picked->text;
-    answer = std::string(text.substr(script::value_after_equals(text)));
+    for (uint8_t k = 0; k < choice.number && picked; ++k) picked = picked->next;
+    if (picked) {
+        const std::string_view text = picked->text;
+        answer = std::string(text.substr(script::value_after_equals(text)));
+    }
+    return choice.event;
 }
+
+}  // namespace
 
 std::string answer_token(std::string_view text) {
     const std::string_view rest = text.substr(script::skip_word(text));
@@ -234,7 +204,8 @@ std::string answer_token(std::string_view text) {
     return token;
 }
 
-void ask_command(std::string_view text) {
+Outcome ask_command(const RunContext& run) {
+    const std::string_view text = run.text;
     const size_t name_at = script::skip_word(text);
     std::string token = answer_token(text);
     std::string answer = token;
@@ -242,59 +213,58 @@ void ask_command(std::string_view text) {
     // Whatever follows NAME up to the next ',' is ignored; without a ',' there are no fields.
     const std::string_view fields = text.substr(script::next_field(text, name_at));
 
-    const script::CommandLine* ask_line = script::loader.current_command;
-    const script::CommandLine* following = ask_line ? ask_line->next : nullptr;
+    const script::CommandLine* following = run.command ? run.command->next : nullptr;
     bool typed = false;
+    Outcome ended;
     if (following && !following->text.empty() && following->text[0] == '"') {
-        prompt_for_choice(fields, answer);
-    } else if (text_prompt(field_text(fields), place_from_fields(fields, input_box_defaults()),
-                           answer, true)) {
-        const uint16_t state = interaction::events.state;
-        typed = state != interaction::ESCAPE && state != interaction::JUMP;
-        if (!typed) answer = token;
+        ended = prompt_for_choice(fields, run.command, answer);
+    } else {
+        const PromptEnd prompt = text_prompt(
+            field_text(fields), place_from_fields(fields, input_box_defaults()), answer, true);
+        ended = prompt.event;
+        if (prompt.opened) {
+            typed = ended->state != interaction::ESCAPE && ended->state != interaction::JUMP;
+            if (!typed) answer = token;
+        }
     }
     // Stored however the prompt ended: after Escape, a hot key or a box that could not be
     // opened the answer is the token itself.
     script::answers.add(std::move(token), std::move(answer), typed);
+    return ended;
 }
 
-void password_command(std::string_view text) {
-    auto& events = interaction::events;
+Outcome password_command(std::string_view text) {
     const std::string_view expected = text.substr(script::skip_word(text));
 
     // Room for the longest password in UTF-8 up front, so the text never moves while typed
     // and leaves no copy behind.
     std::string typed;
     typed.reserve(4 * password_limit + 16);
-    const bool opened =
+    const PromptEnd prompt =
         text_prompt(script::message(Message::ENTER_PASSWORD), input_box_defaults(), typed, false);
-    if (!opened) {
+    if (!prompt.opened) {
         platform::wipe(typed);
-        if (events.state != interaction::JUMP) {
-            events.state = interaction::ESCAPE;
-            events.state_arg = 1;
-        }
-        return;
+        const Outcome& dismissed = prompt.event;
+        return dismissed && dismissed->state == interaction::JUMP ? *dismissed
+                                                                  : interaction::escape(1);
     }
-    if (events.state != interaction::CHOOSE) {
+    if (prompt.event->state != interaction::CHOOSE) {
         platform::wipe(typed);
-        return;
+        return prompt.event;
     }
     const bool right = password_matches(expected, typed);
     platform::wipe(typed);
     if (right) {
         audit_password_accepted();
-        return;
+        return prompt.event;
     }
 
     // Written before the box, so that a terminal closed during the wait loses nothing.
     audit_run_ended(Action::PASSWORD_REFUSED);
-    screen::show_error_box(script::message(Message::PASSWORD_REFUSED),
-                           script::message(Message::ACTION_ABORTED), refusal_hold_ms);
-    if (events.state != interaction::JUMP) {
-        events.state = interaction::ESCAPE;
-        events.state_arg = 1;
-    }
+    const Outcome dismissed =
+        interaction::show_error_box(script::message(Message::PASSWORD_REFUSED),
+                                    script::message(Message::ACTION_ABORTED), refusal_hold_ms);
+    return dismissed && dismissed->state == interaction::JUMP ? *dismissed : interaction::escape(1);
 }
 
 }  // namespace commands

@@ -14,22 +14,22 @@
 #include "commands/handoff.h"
 #include "commands/prompts.h"
 #include "conditions/conditions.h"
+#include "interaction/boxes.h"
 #include "interaction/clock.h"
-#include "interaction/events.h"
 #include "screen/windows.h"
 #include "script/fields.h"
 #include "script/reader.h"
+#include "script/settings.h"
 #include "script/substitution.h"
 
 namespace commands {
 
 using script::Message;
 
-RunnerState runner;
-
 namespace {
 
-using interaction::events;
+using interaction::Event;
+using interaction::Outcome;
 
 // Tested in this order; the first that matches decides.
 constexpr std::array<std::pair<std::string_view, CommandClass>, 14> keywords = {{
@@ -51,29 +51,25 @@ constexpr std::array<std::pair<std::string_view, CommandClass>, 14> keywords = {
 
 bool quoted(const script::CommandLine* line) { return !line->text.empty() && line->text[0] == '"'; }
 
-// Set when a '%' line has run: the sub-menu is what the run did.
-bool opened_menu = false;
-
-void open_named_menu() {
-    script::Menu* menu = script::find_menu(script::loader.current_command);
-    screen::open_menu_window(menu);
-    opened_menu = true;
-    // The option's later lines are not run, now or later: the sub-menu is what it does.
-    events.state = interaction::ESCAPE;
-    events.state_arg = 1;
+// A '%' line: the sub-menu opens on top (or the box says why not), and the option's later
+// lines are not run, now or later: the sub-menu is what it does.
+Event open_named_menu(const RunContext& run) {
+    script::Menu* menu = script::find_menu(run.command);
+    interaction::open_menu(menu, script::settings.quickselect);
+    return interaction::escape(1);
 }
 
-void perform(CommandClass c) {
-    const std::string& text = runner.text_buffer;
+Outcome perform(CommandClass c, RunContext& run, bool& opened_menu) {
+    const std::string& text = run.text;
     switch (c) {
-    case CMD_PLAIN: commands::write_handoff_file(); return;
-    case CMD_MENU: open_named_menu(); return;
-    case CMD_DISPLAY: show_display(text); return;
-    case CMD_SPACE: space_command(text); return;
-    case CMD_FLOPPY: floppy_command(text); return;
-    case CMD_ASK: ask_command(text); return;
-    case CMD_PASSWORD: password_command(text); return;
-    case CMD_LOGOUT: logout_workstation(); return;
+    case CMD_PLAIN: return write_handoff_file(run.command);
+    case CMD_MENU: opened_menu = true; return open_named_menu(run);
+    case CMD_DISPLAY: return show_display(run);
+    case CMD_SPACE: return space_command(text);
+    case CMD_FLOPPY: return floppy_command(text);
+    case CMD_ASK: return ask_command(run);
+    case CMD_PASSWORD: return password_command(text);
+    case CMD_LOGOUT: logout_workstation(); return std::nullopt;
     case CMD_REBOOT: reboot_machine();
     case CMD_EXIT:
         audit_run_ended(Action::EXIT);
@@ -81,12 +77,13 @@ void perform(CommandClass c) {
         app::end_program(1);
     case CMD_ELSE:
         // Reached only when the section before it ran.
-        conditions::skip_commands();
-        return;
-    case CMD_ENDIF: return;
+        run.command = conditions::skip_commands(run.command);
+        return std::nullopt;
+    case CMD_ENDIF: return std::nullopt;
     default: break;
     }
-    if (!run_time_condition(c, text)) conditions::skip_commands();
+    if (!run_time_condition(c, text)) run.command = conditions::skip_commands(run.command);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -109,40 +106,42 @@ CommandClass classify_command(std::string_view text) {
     return CMD_PLAIN;
 }
 
-void run_option() {
-    auto& l = script::loader;
-    if (!l.current_item) {
+Event run_option(script::MenuItem* option) {
+    using interaction::ESCAPE;
+    using interaction::JUMP;
+    if (!option) {
         // The timer fired and the script gave it no option.
         interaction::run_saver();
-        return;
+        return {};
     }
     {
-        const screen::WindowLevel& top = screen::windows.levels[screen::windows.level];
+        const screen::WindowLevel& top = *screen::top_level();
         const int slot = top.choice_code > screen::chosen_in_menu
                              ? top.choice_code - screen::chosen_by_slot(0)
                              : -1;
-        audit_run_started(top.menu, l.current_item, slot);
+        audit_run_started(top.menu, option, slot);
     }
-    opened_menu = false;
-    l.current_command = l.current_item->commands;
-    events.state = interaction::IDLE;
-    while (l.current_command && events.state != interaction::ESCAPE &&
-           events.state != interaction::JUMP) {
-        runner.text_buffer = script::expand_text(l.current_command->text);
-        perform(classify_command(runner.text_buffer));
+    bool opened_menu = false;
+    RunContext run{option, option->commands, {}};
+    Event left;  // what the last command that waited ended with
+    while (run.command && left.state != ESCAPE && left.state != JUMP) {
+        run.text = script::expand_text(run.command->text);
+        if (const Outcome ended = perform(classify_command(run.text), run, opened_menu))
+            left = *ended;
         if (script::answers.answer_count > script::answer_slots)
             app::fatal_error(Message::MEMORY_ERROR);
-        if (!l.current_command) break;  // a skipped section ran to the end of the list
-        l.current_command = l.current_command->next;
+        if (!run.command) break;  // a skipped section ran to the end of the list
+        run.command = run.command->next;
         // Quoted lines are data of the command before them.
-        while (l.current_command && quoted(l.current_command)) l.current_command = l.current_command->next;
+        while (run.command && quoted(run.command)) run.command = run.command->next;
     }
-    const bool left_early = events.state == interaction::ESCAPE || events.state == interaction::JUMP;
+    const bool left_early = left.state == ESCAPE || left.state == JUMP;
     audit_run_ended(opened_menu        ? Action::MENU
                     : audit.logged_out ? Action::LOGOUT
                     : left_early       ? Action::CANCELLED
                                        : Action::BUILTIN);
     script::answers.clear();
+    return left;
 }
 
 }  // namespace commands

@@ -1,10 +1,14 @@
 // The option runner: an option's command lines substituted, classified and performed, up
 // to the first ordinary command, which hands the rest of the option to the calling script.
+// The option being run is the runner's parameter, handed to every command as its context.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "interaction/event.h"
+#include "script/records.h"
 
 namespace commands {
 
@@ -27,15 +31,19 @@ enum CommandClass : uint8_t {
     CMD_ENDIF = 15,
 };
 
-struct RunnerState {
-    std::string text_buffer;  // the current command line after substitution
+// One run of an option, as every command of it is given it.
+struct RunContext {
+    script::MenuItem* option = nullptr;      // the menu line, or the record of a key slot
+    script::CommandLine* command = nullptr;  // the line being performed; a skip moves it on
+    std::string text;                        // text_buffer: that line after substitution
 };
-extern RunnerState runner;
 
 CommandClass classify_command(std::string_view text);
 // Whether a run-time condition line (CMD_IF to CMD_IF_EXIST) holds for its substituted text.
 bool run_time_condition(CommandClass c, std::string_view text);
-// Runs script::loader.current_item; returns to the main loop or ends the program.
-void run_option();
+// Runs the option (nothing: the timer's slot is empty, and the saver runs); returns to the
+// main loop, with how its last command that waited ended (IDLE when none did), or ends the
+// program. CHOOSE asks for the option to be run again, JUMP for that key slot's.
+interaction::Event run_option(script::MenuItem* option);
 
 }  // namespace commands

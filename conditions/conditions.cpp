@@ -111,17 +111,11 @@ void skip_section(script::ScriptFile& file) {
     }
 }
 
-void skip_commands() {
-    auto& loader = script::loader;
+script::CommandLine* skip_commands(const script::CommandLine* from) {
     uint8_t depth = 0;
-    script::CommandLine* line = loader.current_command ? loader.current_command->next : nullptr;
-    for (; line; line = line->next) {
-        if (ends_skip(line->text, depth)) {
-            loader.current_command = line;
-            return;
-        }
-    }
-    loader.current_command = nullptr;
+    for (script::CommandLine* line = from ? from->next : nullptr; line; line = line->next)
+        if (ends_skip(line->text, depth)) return line;
+    return nullptr;
 }
 
 bool path_exists(std::string_view path) { return platform::path_exists(std::string(path)); }

@@ -6,6 +6,7 @@
 
 namespace script {
 struct ScriptFile;
+struct CommandLine;
 }
 
 namespace conditions {
@@ -25,9 +26,9 @@ SectionLine section_line(std::string_view line);
 // Load time: reads lines of `file` up to the matching "#else" or "#endif" (consumed) or the
 // end of the file.
 void skip_section(script::ScriptFile& file);
-// Run time: moves script::loader.current_command from the line after it to the matching
-// "#else" or "#endif", or to nullptr when the list runs out.
-void skip_commands();
+// Run time: the matching "#else" or "#endif" of an option's command lines, looked for from the
+// line after `from` on; nullptr when the list runs out.
+script::CommandLine* skip_commands(const script::CommandLine* from);
 
 // A file that can be opened for reading or an existing directory.
 bool path_exists(std::string_view path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "script/messages.h"
+#include "interaction/boxes.h"
 #include "interaction/events.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -128,30 +129,29 @@ std::string format_clock(uint8_t hour, uint8_t minute, uint8_t weekday, uint8_t 
     return cut(std::move(text), clock_room);
 }
 
-void update_clock() {
+Event update_clock() {
     const platform::LocalTime now = platform::host().local_time();
-    if (now.minute == clock.last_minute) return;
+    if (now.minute == clock.last_minute) return {};
     clock.last_minute = now.minute;
     const std::string text = format_clock(now.hour, now.minute, now.weekday, now.day, now.month);
     const uint8_t attr = script::palette_attribute(script::settings.header_palette, 1);
 
     auto& s = script::settings;
+    Event e;
     if (s.timer_countdown != 0) {
         --s.timer_countdown;
-        if (s.timer_countdown == 0) {
-            events.state = JUMP;
-            events.state_arg = 0;  // the timer slot
-        }
+        if (s.timer_countdown == 0) e = jump(0);  // the timer slot
     }
 
     const bool saver = clock.saver_running && s.timer_countdown == 0 && s.timer_reload != 0;
-    if (!saver && !s.show_clock) return;
+    if (!saver && !s.show_clock) return e;
     screen::hide_pointer();
     if (saver)
         draw_saver_screen(text, attr);
     else
         draw_clock_text(text, attr);
     screen::show_pointer();
+    return e;
 }
 
 int clock_wait_ms() {
@@ -166,11 +166,11 @@ void draw_background() {
     screen::draw_backdrop();
     screen::draw_header();
     clock.clock_width = 0;  // the header row holds no clock now
-    update_clock();
+    update_clock();         // a timer that runs out here has nothing to end yet
     screen::draw_footer();
     // The labels are drawn unlit: the pointer lights one again when it moves.
-    events.hot_label = 0;
-    screen::draw_display_boxes();
+    screen::footer.hot_label = 0;
+    draw_display_boxes();
 }
 
 void run_saver() {
@@ -198,16 +198,13 @@ void run_saver() {
     draw_background();
 
     if (n != screen::no_window) {
-        w.level = 1;
-        screen::pop_level();
         if (s.resume_position) {
-            for (uint8_t k = 0; k < n; ++k) {
-                screen::draw_menu_window(w.levels[k].item);
-                w.level = uint8_t(w.level + 2);
-                screen::pop_level();
-            }
+            // Every window below the top one, inactive with its line marked: the menu loop
+            // draws the top one active.
+            for (uint8_t k = 0; k < n; ++k) screen::draw_level(k, w.levels[k].item);
         } else {
             // The windows above the first menu are given up.
+            w.level = 0;
             for (uint8_t k = 1; k <= n && k < screen::window_levels; ++k) {
                 w.levels[k].saved_cells.clear();
                 w.levels[k].saved_cells.shrink_to_fit();
@@ -217,7 +214,6 @@ void run_saver() {
 
     w.shadow_active = s.shadow;
     clock.last_minute = 61;  // the clock is rewritten at the next poll
-    events.state = IDLE;
 }
 
 }  // namespace interaction

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "interaction/event.h"
+
 namespace interaction {
 
 struct ClockState {
@@ -19,8 +21,9 @@ struct ClockState {
 extern ClockState clock;
 void reset_clock();
 
-// Once a minute: the clock text, the timer count, the clock or the saver screen drawn.
-void update_clock();
+// Once a minute: the clock text, the timer count, the clock or the saver screen drawn. JUMP to
+// the timer's slot 0 when the timer runs out now, IDLE otherwise.
+Event update_clock();
 // The clock text for a time, from the format of message 58.
 std::string format_clock(uint8_t hour, uint8_t minute, uint8_t weekday, uint8_t day,
                          uint8_t month);

@@ -1,52 +1,46 @@
-// The event wait and what it turns keys and mouse actions into: a state code in
-// events.state with one byte of detail in events.state_arg. Also the modal menus, the
-// hit tests against windows and footer labels.
+// The event wait and what it turns keys and mouse actions into: an Event, a state code with
+// one byte of detail, given back to the caller. Also the hit tests against windows and footer
+// labels, and the waits that dismiss a box or let input pass unseen.
 #pragma once
 
 #include <cstdint>
 
+#include "interaction/event.h"
 #include "platform/platform.h"
 #include "script/records.h"
 
 namespace interaction {
 
-enum StateCode : uint16_t {
-    IDLE = 0,
-    UP = 1,
-    DOWN = 2,
-    FIRST = 3,
-    LAST = 4,
-    GOTO_ITEM = 5,
-    BACK = 6,
-    ESCAPE = 7,
-    KEY = 8,
-    CLICK = 9,
-    CHOOSE = 10,
-    JUMP = 11,
-};
-
+// What the wait keeps between events.
 struct EventState {
-    uint16_t state = IDLE;
-    uint8_t state_arg = 0;
-    uint8_t hot_label = 0;          // function key whose footer label is lit; 0 none
-    platform::Pointer last_pointer; // as seen by the last poll that found a change
-    bool text_entry_active = false; // a prompt reads typed text
+    platform::Pointer last_pointer;  // as seen by the last poll that found a change
+    uint32_t drawn_seen = 0;         // the windows drawn active when the pointer was last seen
 };
 extern EventState events;
 void reset_events();
 
-void wait_event();
-void wait_dismiss();
+// Who reads the keys: the menus, or a prompt's typing (where letters are text, and no key
+// definition takes them).
+enum class Input : uint8_t { MENU, TEXT };
+
+// Polls the mouse, the clock and the keyboard, showing what was drawn and sleeping while
+// nothing comes, until an event: the event.
+Event wait_event(Input input = Input::MENU);
+// Waits until a box is dismissed: ESCAPE and JUMP as they came, every other key or click IDLE.
+Event wait_dismiss();
 // Shows what was drawn and lets `ms` milliseconds pass, dropping every key and mouse report
 // that comes meanwhile; nothing else is looked at (no clock, no timer).
 void hold_input(uint32_t ms);
-// Shows the menu, lets the user pick, closes it; the number of the line current at the end.
-uint8_t run_modal_menu(script::Menu* menu);
-void read_key();
-void handle_character(uint8_t c);
-void poll_mouse();
+
+// One key read and turned into its event (IDLE when it means nothing here).
+Event read_key(Input input = Input::MENU);
+// A typed character in the top menu: DOWN for a blank, GOTO_ITEM to the next option it
+// begins, CHOOSE (the option highlighted) for a quick-select character; KEY as it came when
+// it claims nothing.
+Event handle_character(uint8_t c);
+// One look at the pointer: the event it makes (IDLE when nothing changed).
+Event poll_mouse();
+// The window under a cell, counted down from the top (1 the one below it); 0 none.
 uint8_t window_at(uint8_t column, uint8_t row);
-void highlight_label(uint8_t column);
-void clear_label_highlight();
 
 }  // namespace interaction

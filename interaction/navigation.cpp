@@ -1,6 +1,7 @@
 // Navigation in the shown menu: the lines form a doubly linked list numbered from 1; an
-// option is a line with commands. Every walk starts at current_item (or the menu's first
-// line when nothing is current yet) and never gives a divider, except find_line.
+// option is a line with commands. Every walk starts at the top window's highlighted line (or
+// the menu's first line when nothing is highlighted yet) and never gives a divider, except
+// find_line.
 #include "interaction/navigation.h"
 
 #include "interaction/events.h"
@@ -10,29 +11,39 @@ namespace interaction {
 
 namespace {
 
-script::MenuItem* start_line() {
-    auto& l = script::loader;
-    if (l.current_item) return l.current_item;
-    return l.current_menu ? l.current_menu->first_item : nullptr;
+using script::is_option;
+
+const script::Menu* top_menu() {
+    const screen::WindowLevel* top = screen::top_level();
+    return top ? top->menu : nullptr;
 }
 
-bool is_option(const script::MenuItem* line) { return line && line->commands; }
+script::MenuItem* top_item() {
+    screen::WindowLevel* top = screen::top_level();
+    return top ? top->item : nullptr;
+}
+
+script::MenuItem* start_line() {
+    if (script::MenuItem* current = top_item()) return current;
+    const script::Menu* menu = top_menu();
+    return menu ? menu->first_item : nullptr;
+}
 
 }  // namespace
 
 script::MenuItem* find_line(uint8_t number) {
-    const auto& l = script::loader;
+    const script::Menu* menu = top_menu();
     script::MenuItem* line = start_line();
-    if (!l.current_menu || !line || number > l.current_menu->item_count) return l.current_item;
+    if (!menu || !line || number > menu->item_count) return top_item();
     while (line->number < number && line->next) line = line->next;
     while (line->number > number && line->previous) line = line->previous;
     return line;
 }
 
 script::MenuItem* first_option() {
-    const auto& l = script::loader;
-    if (!l.current_menu) return nullptr;
-    script::MenuItem* line = l.current_menu->first_item;
+    const script::Menu* menu = top_menu();
+    if (!menu) return nullptr;
+    script::MenuItem* line = menu->first_item;
     while (line && !is_option(line)) line = line->next;
     return line;
 }
@@ -59,13 +70,13 @@ script::MenuItem* next_option() {
     return line ? line : first_option();
 }
 
-bool move_by_state(uint16_t state, uint8_t state_arg) {
-    switch (state) {
+bool move_by_event(Event e) {
+    switch (e.state) {
     case UP: screen::move_highlight(previous_option()); return true;
     case DOWN: screen::move_highlight(next_option()); return true;
     case FIRST: screen::move_highlight(first_option()); return true;
     case LAST: screen::move_highlight(last_option()); return true;
-    case GOTO_ITEM: screen::move_highlight(find_line(state_arg)); return true;
+    case GOTO_ITEM: screen::move_highlight(find_line(e.arg)); return true;
     default: return false;
     }
 }

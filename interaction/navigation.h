@@ -1,8 +1,9 @@
-// Navigation in script::loader.current_menu from current_item. Dividers are never given.
+// Navigation in the top window's menu from its highlighted line. Dividers are never given.
 #pragma once
 
 #include <cstdint>
 
+#include "interaction/event.h"
 #include "script/records.h"
 
 namespace interaction {
@@ -14,7 +15,7 @@ script::MenuItem* previous_option();
 script::MenuItem* next_option();
 
 // Moves the highlight for UP, DOWN, FIRST, LAST and GOTO_ITEM (with its line number); false,
-// and nothing moved, for every other state.
-bool move_by_state(uint16_t state, uint8_t state_arg);
+// and nothing moved, for every other event.
+bool move_by_event(Event e);
 
 }  // namespace interaction

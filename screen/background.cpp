@@ -129,9 +129,24 @@ void frame_row(uint8_t row, uint8_t left, uint8_t right, uint8_t attr) {
     put_cell(last, row, right, attr);
 }
 
-bool slot_filled(const script::MenuItem* slot) { return slot && slot->commands; }
+// The column where function key i's label starts: the end of the nearest label below it.
+uint8_t label_start(int i) {
+    for (int k = i - 1; k >= 1; --k)
+        if (!script::slot_empty(k)) return script::records.key_table[size_t(k)]->number;
+    return 0;
+}
+
+void paint_label(int i, uint8_t attr) {
+    const uint8_t end = script::records.key_table[size_t(i)]->number;
+    hide_pointer();
+    for (int x = label_start(i); x < end; ++x) set_attribute(uint8_t(x), video.last_row, attr);
+    show_pointer();
+}
 
 }  // namespace
+
+Footer footer;
+void reset_footer() { footer = Footer{}; }
 
 void draw_backdrop() {
     const auto& s = script::settings;
@@ -173,8 +188,8 @@ void draw_footer() {
         if (c < columns) ++c;
     };
     for (int key = 1; key <= 10; ++key) {
+        if (script::slot_empty(key)) continue;
         script::MenuItem* slot = script::records.key_table[size_t(key)];
-        if (!slot_filled(slot)) continue;
         put(' ');
         put('F');
         if (key == 10) {
@@ -192,6 +207,28 @@ void draw_footer() {
     // With no label the row is left alone and shows the backdrop.
     if (c > 0)
         for (int col = c; col < columns; ++col) put_cell(uint8_t(col), row, ' ', attr);
+}
+
+uint8_t label_at(uint8_t column) {
+    for (int k = 1; k <= 10; ++k)
+        if (!script::slot_empty(k) && script::records.key_table[size_t(k)]->number > column)
+            return uint8_t(k);
+    return 0;
+}
+
+void light_label(uint8_t key) {
+    if (key == footer.hot_label) return;
+    clear_label_highlight();
+    if (key == 0) return;
+    footer.hot_label = key;
+    paint_label(key, script::settings.footer_highlight_color);
+}
+
+void clear_label_highlight() {
+    if (footer.hot_label == 0) return;
+    if (!script::slot_empty(footer.hot_label))
+        paint_label(footer.hot_label, script::settings.footer_color);
+    footer.hot_label = 0;
 }
 
 }  // namespace screen

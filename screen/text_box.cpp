@@ -1,14 +1,13 @@
 // Text boxes: a single frame sized to its lines, every line centred, pushed on the window
-// stack like a menu (text_box saves the cells beneath it; close_windows restores them). The
-// error box and the script's display boxes are text boxes. Placement is worked out in plain
-// integers: a box that would have to start left of column 0 or above row 0 does not fit.
+// stack like a menu (the cells beneath are saved; close_windows restores them). The error box
+// and the script's display boxes are text boxes. Placement is worked out in plain integers:
+// a box that would have to start left of column 0 or above row 0 does not fit.
 #include "screen/text_box.h"
 
-#include "script/messages.h"
-#include "interaction/events.h"
 #include "platform/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 #include "script/substitution.h"
@@ -16,6 +15,7 @@
 namespace screen {
 
 using script::Message;
+
 namespace {
 
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
@@ -47,21 +47,16 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
     const int width = g.width;
 
     w.level = next_level;
-    w.current_window = g;
     WindowLevel& entry = w.levels[w.level];
     entry.menu = nullptr;
     entry.item = nullptr;
+    entry.geometry = g;
     entry.choice_code = chosen_in_menu;
-    entry.left = g.left;
-    entry.right = g.right;
-    entry.width = g.width;
-    entry.top = g.top;
-    entry.bottom = g.bottom;
-    entry.height = g.height;
+    entry.numbered = false;
     entry.saved_cells.clear();
     if (kind == BoxKind::window) {
         remove_shadow();  // saved with the cells, it would come back stuck
-        entry.saved_cells = save_cells();
+        entry.saved_cells = save_cells(g);
     }
 
     const uint8_t frame = script::palette_attribute(palette, 4);
@@ -84,29 +79,13 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
     put_cell(g.right, g.bottom, kBottomRight, frame);
 
     if (kind == BoxKind::window) {
-        if (w.shadow_active) draw_shadow();
-        interaction::events.last_pointer.column = 0;  // the next poll sees the pointer as moved
+        if (w.shadow_active) draw_shadow(g);
+        ++w.drawn_active;
     } else {
         pop_level();  // part of the background: nothing of it stays on the stack
         w.background_boxes.push_back(g);
     }
     return true;
-}
-
-std::vector<std::string> error_lines(const std::string& first, const std::string& second) {
-    return {script::message(Message::ERROR_HEADING), kBlankLine, first, second, kBlankLine,
-            script::message(Message::PRESS_ANY_KEY)};
-}
-
-// The "box too large" report, when even that box does not fit, is given up: reporting it
-// once more could only fail the same way.
-void report_too_large() {
-    if (place_box(error_lines(script::message(Message::CANNOT_DISPLAY_BOX),
-                              script::message(Message::BOX_TOO_LARGE)),
-                  255, 255, script::settings.error_palette, BoxKind::window)) {
-        interaction::wait_dismiss();
-        close_windows();
-    }
 }
 
 }  // namespace
@@ -144,43 +123,20 @@ std::vector<std::string> display_lines(const script::CommandLine* first) {
     return lines;
 }
 
-bool open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
-                   uint8_t palette) {
-    if (place_box(lines, column, row, palette, BoxKind::window)) return true;
-    report_too_large();
-    return false;
+Refusal open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
+                      uint8_t palette) {
+    return place_box(lines, column, row, palette, BoxKind::window) ? Refusal::OPENED
+                                                                   : Refusal::BOX_TOO_LARGE;
 }
 
-void show_error_box(const std::string& first, const std::string& second, uint32_t hold_ms) {
-    // Only a box that opened is waited on and closed: closing after a failed open would take
-    // away the window beneath.
-    if (!open_text_box(error_lines(first, second), 255, 255, script::settings.error_palette))
-        return;
-    if (hold_ms > 0) {
-        // The last line would be untrue while keys are dropped: it comes once they count.
-        const Geometry g = windows.current_window;
-        const auto row = uint8_t(g.bottom - 1);
-        std::vector<platform::Cell> line;
-        for (int c = g.left + 1; c < g.right; ++c) {
-            line.push_back(video.grid.at(uint8_t(c), row));
-            put_cell(uint8_t(c), row, ' ', line.back().attr);
-        }
-        interaction::hold_input(hold_ms);
-        for (int c = g.left + 1; c < g.right; ++c) {
-            const platform::Cell& cell = line[size_t(c - g.left - 1)];
-            put_cell(uint8_t(c), row, cell.ch, cell.attr);
-        }
-    }
-    interaction::wait_dismiss();
-    close_windows();
+std::vector<std::string> error_lines(std::string_view first, std::string_view second) {
+    return {script::message(Message::ERROR_HEADING), kBlankLine, std::string(first),
+            std::string(second), kBlankLine, script::message(Message::PRESS_ANY_KEY)};
 }
 
-void draw_display_boxes() {
-    for (auto* box = script::records.first_display_box; box; box = box->next) {
-        const std::vector<std::string> lines = display_lines(box->lines);
-        if (!place_box(lines, box->column, box->row, box->palette, BoxKind::background))
-            report_too_large();
-    }
+bool draw_display_box(const script::DisplayBox& box) {
+    return place_box(display_lines(box.lines), box.column, box.row, box.palette,
+                     BoxKind::background);
 }
 
 }  // namespace screen

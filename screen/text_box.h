@@ -1,10 +1,11 @@
-// Text boxes: single-frame boxes sized to their lines, the error box, and the script's
-// display boxes drawn on the background.
+// Text boxes: single-frame boxes sized to their lines, on the window stack like a menu; the
+// lines of the error box; and the script's display boxes drawn on the background.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/windows.h"
@@ -20,15 +21,14 @@ std::optional<Geometry> text_box_geometry(int line_count, int longest, uint8_t c
 // `first` on (at most 25 of them shown), each substituted and cut at its closing quote.
 std::vector<std::string> display_lines(const script::CommandLine* first);
 
-// Pushes and draws a box of the lines (column/row 255 centred); false, after the error box,
-// when it does not fit. The caller waits and then closes it with close_windows.
-bool open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
-                   uint8_t palette);
-// The error box with its two lines: shown, waited on, closed. The state it was dismissed
-// with stays for the caller. With `hold_ms`, the box first stays that long without its
-// line "Press any key to continue.", and keys typed meanwhile are dropped.
-void show_error_box(const std::string& first, const std::string& second, uint32_t hold_ms = 0);
-// Every display box of the script, drawn as background; none stays on the stack.
-void draw_display_boxes();
+// Pushes and draws a box of the lines (column/row 255 centred) as the new top level; it is
+// closed with close_windows. BOX_TOO_LARGE, and nothing changed, when it does not fit.
+Refusal open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
+                      uint8_t palette);
+// The lines of an error box: the heading, the two lines, "Press any key to continue.".
+std::vector<std::string> error_lines(std::string_view first, std::string_view second);
+// A display box of the script, drawn as background (none of it stays on the stack); false
+// when it does not fit.
+bool draw_display_box(const script::DisplayBox& box);
 
 }  // namespace screen

@@ -1,17 +1,18 @@
-// The window stack and menu windows. Geometry is in screen cells; the working copy of the top
-// window (windows.current_window with script::loader's current_menu and current_item) is what
-// every drawing routine here reads. Placement is worked out in plain integers before it is
-// stored in the 8-bit fields, so a menu far to the right or low down is clamped, never wrapped.
+// The window stack and menu windows. Geometry is in screen cells; every drawing routine here
+// works on the top level's menu, line and geometry. Placement is worked out in plain integers
+// before it is stored in the 8-bit fields, so a menu far to the right or low down is clamped,
+// never wrapped.
 #include "screen/windows.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/fatal.h"
-#include "script/messages.h"
-#include "interaction/events.h"
 #include "platform/text.h"
+#include "screen/background.h"
 #include "screen/text_box.h"
 #include "screen/video.h"
+#include "script/messages.h"
 #include "script/settings.h"
 
 namespace screen {
@@ -21,6 +22,10 @@ using script::Message;
 WindowStack windows;
 void reset_windows() { windows = WindowStack{}; }
 
+WindowLevel* top_level() {
+    return windows.level < window_levels ? &windows.levels[windows.level] : nullptr;
+}
+
 namespace {
 
 constexpr uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kDouble = 0xCD, kSide = 0xBA;
@@ -28,35 +33,8 @@ constexpr uint8_t kTitleLeft = 0xCC, kTitleRight = 0xB9;
 constexpr uint8_t kDividerLeft = 0xC7, kDividerRight = 0xB6, kSingle = 0xC4;
 constexpr uint8_t kBottomLeft = 0xC8, kBottomRight = 0xBC;
 
-script::Menu*& current_menu() { return script::loader.current_menu; }
-script::MenuItem*& current_item() { return script::loader.current_item; }
-
-bool is_option(const script::MenuItem* line) { return line && line->commands; }
-
-void copy_geometry(const WindowLevel& from, Geometry& to) {
-    to = Geometry{from.left, from.right, from.width, from.top, from.bottom, from.height};
-}
-
-void store_geometry(const Geometry& from, WindowLevel& to) {
-    to.left = from.left;
-    to.right = from.right;
-    to.width = from.width;
-    to.top = from.top;
-    to.bottom = from.bottom;
-    to.height = from.height;
-}
-
-// The top entry's line, or none when nothing is open.
-script::MenuItem* top_item() {
-    return windows.level < window_levels ? windows.levels[windows.level].item : nullptr;
-}
-
-void refuse(Message second_line) {
-    show_error_box(script::message(Message::CANNOT_DISPLAY_MENU), script::message(second_line));
-}
-
 // Writes the decoded text from `column`, stopping before `limit`; the column after it.
-uint8_t put_clipped(uint8_t column, uint8_t row, const std::string& text, uint8_t attr,
+uint8_t put_clipped(uint8_t column, uint8_t row, std::string_view text, uint8_t attr,
                     uint8_t limit) {
     for (uint8_t ch : platform::decode_text(text)) {
         if (column >= limit) break;
@@ -84,12 +62,18 @@ bool belongs_to(const script::Menu* menu, const script::MenuItem* item) {
     return false;
 }
 
+const script::Palette& palette_row(uint8_t palette) {
+    return script::settings.palette_table[palette < script::palette_rows
+                                              ? palette
+                                              : script::palette_rows - 1];
+}
+
 }  // namespace
 
 MenuSize menu_size(const script::Menu& menu, bool quickselect) {
     MenuSize size{menu.title_length + 3, menu.item_count + 3};
     for (const auto* line = menu.first_item; line; line = line->next) {
-        const int extra = (quickselect && is_option(line)) ? 6 : 3;
+        const int extra = (quickselect && script::is_option(line)) ? 6 : 3;
         if (line->text_length + extra > size.width) size.width = line->text_length + extra;
     }
     return size;
@@ -101,42 +85,32 @@ bool menu_fits(MenuSize size, int columns, int last_row) {
 
 script::MenuItem* first_option_of(const script::Menu& menu) {
     script::MenuItem* line = menu.first_item;
-    while (line && !is_option(line)) line = line->next;
+    while (line && !script::is_option(line)) line = line->next;
     return line;
 }
 
-int open_menu_window(script::Menu* menu) {
+Refusal open_menu_window(script::Menu* menu, bool numbered) {
     auto& w = windows;
     const auto& s = script::settings;
-    if (!menu) {
-        current_item() = top_item();
-        return 0;
-    }
-    if (w.level != no_window && w.level >= 9) {  // a box above ten menus counts as full too
-        refuse(Message::TOO_MANY_WINDOWS);
-        current_item() = top_item();
-        return 0;
-    }
-    w.level = uint8_t(w.level + 1);  // 255, nothing open, becomes level 0
-    current_menu() = menu;
+    if (!menu) return Refusal::NO_MENU;
+    // A box above ten menus counts as full too.
+    if (w.level != no_window && w.level >= 9) return Refusal::TOO_MANY;
+    const uint8_t level = uint8_t(w.level + 1);  // 255, nothing open, becomes level 0
 
-    const MenuSize size = menu_size(*menu, s.quickselect);
+    const MenuSize size = menu_size(*menu, numbered);
     const int height = size.height;
     const int width = size.width;
-    if (!menu_fits(size, video.screen_columns, video.last_row)) {
-        pop_level();
-        refuse(Message::MENU_TOO_LARGE);
-        return 0;
-    }
+    if (!menu_fits(size, video.screen_columns, video.last_row)) return Refusal::MENU_TOO_LARGE;
 
     int left = menu->column;
     int top = menu->row;
+    const Geometry& first = w.levels[0].geometry;
     if (left == 255) left = (video.screen_columns - width) / 2;
     if (top == 255) {
         top = (video.last_row - height) / 2;
-    } else if (s.cascade && menu->column == w.levels[0].left && menu->row == w.levels[0].top) {
-        left = w.levels[0].left + w.level * s.cascade_dx;
-        top = w.levels[0].top + w.level * s.cascade_dy;
+    } else if (s.cascade && menu->column == first.left && menu->row == first.top) {
+        left = first.left + level * s.cascade_dx;
+        top = first.top + level * s.cascade_dy;
     }
     if (top < 3) top = 3;  // rows 0-2 are the header
     int right = left + width;
@@ -151,40 +125,36 @@ int open_menu_window(script::Menu* menu) {
     }
 
     script::MenuItem* first_option = first_option_of(*menu);
-    if (!first_option) {
-        pop_level();
-        refuse(Message::NO_CHOOSABLE_OPTIONS);
-        return 0;
-    }
-    current_item() = first_option;
+    if (!first_option) return Refusal::NO_OPTIONS;
 
-    w.current_window = Geometry{uint8_t(left),  uint8_t(right),  uint8_t(width),
-                                uint8_t(top),   uint8_t(bottom), uint8_t(height)};
+    w.level = level;
     WindowLevel& entry = w.levels[w.level];
     entry.menu = menu;
     entry.item = first_option;
+    entry.geometry = Geometry{uint8_t(left), uint8_t(right),  uint8_t(width),
+                              uint8_t(top),  uint8_t(bottom), uint8_t(height)};
     entry.choice_code = chosen_in_menu;
-    store_geometry(w.current_window, entry);
+    entry.numbered = numbered;
     entry.saved_cells.clear();
     // A shadow still on the screen would be saved with the cells and come back stuck.
     remove_shadow();
-    if (w.level != 0) entry.saved_cells = save_cells();
-    return 1;
+    if (w.level != 0) entry.saved_cells = save_cells(entry.geometry);
+    return Refusal::OPENED;
 }
 
-void draw_menu_window(script::MenuItem* line) {
-    const script::Menu* menu = current_menu();
-    if (!menu) return;
-    const Geometry& g = windows.current_window;
-    const auto& p = script::settings.palette_table[menu->palette < script::palette_rows
-                                                       ? menu->palette
-                                                       : script::palette_rows - 1];
+namespace {
+
+void draw_window(const WindowLevel* top, const script::MenuItem* line) {
+    if (!top || !top->menu) return;
+    const script::Menu* menu = top->menu;
+    const Geometry& g = top->geometry;
+    const script::Palette& p = palette_row(menu->palette);
     const uint8_t bg = uint8_t(p[0] << 4);
     uint8_t frame;
     if (!line) {
-        if (windows.shadow_active) draw_shadow();
+        if (windows.shadow_active) draw_shadow(g);
         frame = uint8_t(bg | p[4]);
-        interaction::events.last_pointer.column = 0;  // the next poll sees the pointer as moved
+        ++windows.drawn_active;
     } else {
         if (windows.shadow_active) remove_shadow();
         frame = uint8_t(bg | p[3]);
@@ -211,12 +181,12 @@ void draw_menu_window(script::MenuItem* line) {
     int row = g.top + 3;
     for (auto* item = menu->first_item; item && row < g.bottom; item = item->next, ++row) {
         const auto r = uint8_t(row);
-        if (is_option(item)) {
+        if (script::is_option(item)) {
             const uint8_t attr = uint8_t(bg | (item == line ? p[4] : p[1]));
             put_cell(g.left, r, kSide, frame);
             c = uint8_t(g.left + 1);
             put_cell(c++, r, ' ', attr);
-            if (script::settings.quickselect) {
+            if (top->numbered) {
                 put_cell(c++, r, quick_select_char(item->number), attr);
                 put_cell(c++, r, ')', attr);
                 put_cell(c++, r, ' ', attr);
@@ -240,57 +210,52 @@ void draw_menu_window(script::MenuItem* line) {
     put_cell(g.right, g.bottom, kBottomRight, frame);
 }
 
+}  // namespace
+
+void draw_menu_window(const script::MenuItem* line) { draw_window(top_level(), line); }
+
+void draw_level(uint8_t level, const script::MenuItem* line) {
+    if (level < window_levels) draw_window(&windows.levels[level], line);
+}
+
 void move_highlight(script::MenuItem* line) {
-    const script::Menu* menu = current_menu();
-    if (!menu || windows.level >= window_levels) return;
-    const Geometry& g = windows.current_window;
-    const uint8_t pal = menu->palette;
-    const uint8_t normal = script::palette_attribute(pal, 1);
-    const auto& p = script::settings.palette_table[pal < script::palette_rows
-                                                       ? pal
-                                                       : script::palette_rows - 1];
+    WindowLevel* top = top_level();
+    if (!top || !top->menu) return;
+    const script::Menu* menu = top->menu;
+    const Geometry& g = top->geometry;
+    const uint8_t normal = script::palette_attribute(menu->palette, 1);
+    const script::Palette& p = palette_row(menu->palette);
     const uint8_t bar = uint8_t((p[5] << 4) | p[6]);
 
-    // Only lines of the shown menu are painted: a key slot's record, say, has no row here.
+    // Only lines of the shown menu are painted: a line of another menu has no row here.
     auto paint = [&](const script::MenuItem* item, uint8_t attr) {
         if (!belongs_to(menu, item)) return;
         const int row = g.top + item->number + 2;
         if (item->number == 0 || row >= g.bottom) return;
         for (int c = g.left + 1; c < g.right; ++c) set_attribute(uint8_t(c), uint8_t(row), attr);
     };
-    paint(current_item(), normal);
-    current_item() = line;
+    paint(top->item, normal);
+    top->item = line;
     paint(line, bar);
-    windows.levels[windows.level].item = line;
 }
 
-void close_windows() {
+void close_windows(int count) {
     auto& w = windows;
-    int count = 1;
-    if (interaction::events.state == interaction::ESCAPE) count = interaction::events.state_arg;
     if (w.shadow_active) remove_shadow();
     for (; count > 0 && w.level < window_levels; --count) {
         WindowLevel& top = w.levels[w.level];
         // The first menu stays open whatever the count asked for.
         if (w.level == 0 && top.menu) break;
-        restore_cells(top.saved_cells);
+        restore_cells(top.geometry, top.saved_cells);
         pop_level();
     }
 }
 
 void pop_level() {
-    auto& w = windows;
-    if (w.level >= window_levels) return;
-    w.level = uint8_t(w.level - 1);
-    if (w.level >= window_levels) return;  // nothing open any more: nothing to reload
-    const WindowLevel& top = w.levels[w.level];
-    current_menu() = top.menu;
-    current_item() = top.item;
-    copy_geometry(top, w.current_window);
+    if (windows.level < window_levels) windows.level = uint8_t(windows.level - 1);
 }
 
-std::vector<platform::Cell> save_cells() {
-    const Geometry& g = windows.current_window;
+std::vector<platform::Cell> save_cells(const Geometry& g) {
     std::vector<platform::Cell> buffer;
     try {
         buffer.reserve(size_t(g.width + 1) * size_t(g.height + 1));
@@ -305,8 +270,7 @@ std::vector<platform::Cell> save_cells() {
     return buffer;
 }
 
-void restore_cells(std::vector<platform::Cell>& buffer) {
-    const Geometry& g = windows.current_window;
+void restore_cells(const Geometry& g, std::vector<platform::Cell>& buffer) {
     size_t i = 0;
     for (int r = g.top; r <= g.bottom; ++r)
         for (int c = g.left; c <= g.right; ++c, ++i)
@@ -314,13 +278,12 @@ void restore_cells(std::vector<platform::Cell>& buffer) {
     std::vector<platform::Cell>().swap(buffer);
 }
 
-void draw_shadow() {
+void draw_shadow(const Geometry& g) {
     auto& w = windows;
     if (w.shadow_drawn) remove_shadow();  // never two shadows at once
     if (w.shadow_cells.empty()) allocate_shadow_cells();
     // The shadow row may lie on the footer row: a lit label would be left lit under it.
-    if (interaction::events.hot_label != 0) interaction::clear_label_highlight();
-    const Geometry& g = w.current_window;
+    clear_label_highlight();
     const uint8_t color = script::settings.shadow_color;
     const uint8_t below = uint8_t(g.bottom + 1);
     for (int k = g.width + 1; k >= 1; --k) {
@@ -362,7 +325,7 @@ void remove_shadow() {
 void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) {
     auto& w = windows;
     if (column >= video.screen_columns || row > video.last_row) return;
-    auto contains = [&](const auto& g) {
+    auto contains = [&](const Geometry& g) {
         return g.left <= column && column <= g.right && g.top <= row && row <= g.bottom;
     };
     for (const Geometry& box : w.background_boxes)
@@ -370,9 +333,10 @@ void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) 
     if (w.level < window_levels) {
         for (int k = 0; k <= w.level; ++k) {
             WindowLevel& e = w.levels[size_t(k)];
-            if (!contains(e)) continue;
+            const Geometry& g = e.geometry;
+            if (!contains(g)) continue;
             // Level 0 keeps no cells: what lies under the first menu is never uncovered.
-            const size_t i = size_t(row - e.top) * size_t(e.width + 1) + size_t(column - e.left);
+            const size_t i = size_t(row - g.top) * size_t(g.width + 1) + size_t(column - g.left);
             if (i < e.saved_cells.size()) e.saved_cells[i] = platform::Cell{ch, attr};
             return;
         }
@@ -400,6 +364,66 @@ void allocate_shadow_cells() {
     } catch (const std::bad_alloc&) {
         app::fatal_error(Message::MEMORY_ERROR);
     }
+}
+
+// Transient windows.
+
+void TransientWindow::set_title(std::string_view title) {
+    menu_.title = title;
+    menu_.title_length = uint8_t(std::min<size_t>(platform::decoded_length(title), 255));
+}
+
+void TransientWindow::place(uint8_t column, uint8_t row, uint8_t palette) {
+    menu_.column = column;
+    menu_.row = row;
+    menu_.palette = palette;
+}
+
+script::MenuItem& TransientWindow::add_line(std::string_view text, bool choosable) {
+    script::MenuItem* last = lines_.empty() ? nullptr : &lines_.back();
+    script::MenuItem& line = lines_.emplace_back();
+    line.text = text;
+    line.text_length = uint8_t(std::min<size_t>(platform::decoded_length(text), 255));
+    line.number = uint8_t(lines_.size());
+    line.commands = choosable ? &choosable_ : nullptr;
+    line.previous = last;
+    if (last) last->next = &line;
+    else menu_.first_item = &line;
+    menu_.item_count = uint8_t(lines_.size());
+    return line;
+}
+
+Refusal TransientWindow::opened(Refusal result) {
+    if (result == Refusal::OPENED) level_ = windows.level;
+    return result;
+}
+
+Refusal TransientWindow::open_menu(bool numbered) {
+    close();
+    return opened(open_menu_window(&menu_, numbered));
+}
+
+Refusal TransientWindow::open_box(const std::vector<std::string>& lines, uint8_t column,
+                                  uint8_t row, uint8_t palette) {
+    close();
+    return opened(open_text_box(lines, column, row, palette));
+}
+
+bool TransientWindow::is_open() const {
+    return level_ != no_window && windows.level != no_window && windows.level >= level_;
+}
+
+void TransientWindow::close() {
+    if (is_open()) {
+        // Its own levels go whatever they are, the first one too: nothing may keep its records.
+        if (windows.shadow_active) remove_shadow();
+        while (windows.level != no_window && windows.level >= level_) {
+            WindowLevel& top = windows.levels[windows.level];
+            restore_cells(top.geometry, top.saved_cells);
+            pop_level();
+        }
+    }
+    level_ = no_window;
 }
 
 }  // namespace screen

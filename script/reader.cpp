@@ -15,8 +15,8 @@
 #include "app/fatal.h"
 #include "script/messages.h"
 #include "platform/platform.h"
+#include "interaction/error_box.h"
 #include "platform/text.h"
-#include "screen/text_box.h"
 #include "script/directives.h"
 #include "script/fields.h"
 #include "script/settings.h"
@@ -470,7 +470,7 @@ Menu* find_menu(const CommandLine* line) {
     const std::string_view label = std::string_view(line->text).substr(1);
     for (Menu* menu = records.first_menu; menu; menu = menu->next)
         if (same_letters(menu->title, label)) return menu;
-    screen::show_error_box(message(Message::MENU_NOT_FOUND), std::string(label));
+    interaction::show_error_box(message(Message::MENU_NOT_FOUND), label);
     return nullptr;
 }
 

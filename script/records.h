@@ -1,9 +1,6 @@
-// The records a menu script is read into, and the loader's cursor. Records are built once
-// while loading and live until the process ends (or a test resets them); links are plain
-// pointers into the arena of `records`, an absent link is nullptr.
-//
-// After loading, current_menu, current_item and current_command of `loader` are taken over
-// by the run-time folders: the shown menu, its highlighted line, the command being run.
+// The records a menu script is read into, and the loader's cursor while it reads. Records are
+// built once while loading and live until the process ends (or a test resets them); links are
+// plain pointers into the arena of `records`, an absent link is nullptr.
 #pragma once
 
 #include <array>
@@ -185,6 +182,11 @@ private:
 // Built once and never destroyed (the records live until the process ends).
 extern Records& records;
 
+// An option: a line with commands, which can be chosen (a line without is a divider).
+inline bool is_option(const MenuItem* line) { return line && line->commands; }
+// A key slot that does nothing: none was defined, or it has no commands.
+inline bool slot_empty(int slot) { return !is_option(records.key_table[size_t(slot)]); }
+
 // Told of what the loader reads, as it reads it: the files, every record made, and every
 // '#' line, read or skipped. Only a check of the script (corvalis --check) sets one; a start
 // has none, and each hook then costs one test of a null pointer.
@@ -204,6 +206,8 @@ struct LoadWatcher {
     virtual void box_added(const DisplayBox& /*box*/) {}
 };
 
+// Where the loader is while it reads: the records that the next lines join. Nothing after
+// loading looks at these (the window stack says where the user is).
 struct LoaderState {
     Menu* current_menu = nullptr;
     MenuItem* current_item = nullptr;

@@ -182,8 +182,8 @@ TEST_F(AuditScript, ARefusedPasswordsBoxStaysTwoSecondsAndDropsTheKeysTypedMeanw
                       },
                       [&] {
                           EXPECT_FALSE(screen_has(refused));
-                          ASSERT_NE(script::loader.current_item, nullptr);
-                          EXPECT_EQ(std::string_view(script::loader.current_item->text), "Guarded");
+                          ASSERT_NE(screen::top_level()->item, nullptr);
+                          EXPECT_EQ(std::string_view(screen::top_level()->item->text), "Guarded");
                       }}));
     EXPECT_FALSE(dir.exists("menu.BAT"));
     EXPECT_EQ(host.logged.size(), 1u);

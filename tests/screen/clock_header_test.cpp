@@ -112,16 +112,13 @@ TEST_F(ClockHeader, TimerCountsMinuteChangesAndJumpsToSlotZero) {
     auto& s = script::settings;
     s.timer_countdown = s.timer_reload = 2;  // one minute
     set_time(host, 10, 0);
-    interaction::update_clock();  // the forced first update counts one
-    EXPECT_EQ(s.timer_countdown, 1);
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    EXPECT_EQ(interaction::update_clock().state, interaction::IDLE);  // the forced first update
+    EXPECT_EQ(s.timer_countdown, 1);                                    // counts one
     interaction::update_clock();  // same minute
     EXPECT_EQ(s.timer_countdown, 1);
     set_time(host, 10, 1);
-    interaction::update_clock();
+    EXPECT_EQ(interaction::update_clock(), interaction::jump(0));
     EXPECT_EQ(s.timer_countdown, 0);
-    EXPECT_EQ(interaction::events.state, interaction::JUMP);
-    EXPECT_EQ(interaction::events.state_arg, 0);
     // Run out, but the saver is not running: the clock as ever, nothing blanked (the timer's
     // option runs on the normal screen).
     EXPECT_EQ(cells(52, 1, 26), "Tuesday, March 5, 10:01 am");
@@ -131,9 +128,8 @@ TEST_F(ClockHeader, TimerCountsMinuteChangesAndJumpsToSlotZero) {
 TEST_F(ClockHeader, NoTimerNeverJumps) {
     for (uint8_t m = 0; m < 10; ++m) {
         set_time(host, 10, m);
-        interaction::update_clock();
+        EXPECT_EQ(interaction::update_clock().state, interaction::IDLE);
     }
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
     EXPECT_EQ(cells(52, 1, 26), "Tuesday, March 5, 10:09 am");
 }
 
@@ -151,7 +147,7 @@ TEST_F(ClockHeader, RunOutTimerBlanksEveryMinuteWhileTheSaverRunsEvenWithNotime)
     EXPECT_EQ(row_text(24), std::string(80, '#'));
     interaction::clock.saver_running = true;
     set_time(host, 10, 1);
-    interaction::update_clock();
+    const interaction::Event made = interaction::update_clock();
     int found = 0;
     for (uint8_t r = 0; r <= 24; ++r) {
         const std::string row = row_text(r);
@@ -163,8 +159,8 @@ TEST_F(ClockHeader, RunOutTimerBlanksEveryMinuteWhileTheSaverRunsEvenWithNotime)
         }
     }
     EXPECT_EQ(found, 1);
-    // No state is set: the countdown was already 0.
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    // No event: the countdown was already 0.
+    EXPECT_EQ(made.state, interaction::IDLE);
 }
 
 // Saver placement over many ticks: rows 0 … last_row - 1, ending before the last column.

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "interaction/boxes.h"
 #include "platform/keys.h"
 #include "screen/background.h"
 #include "support/prompts_fixture.h"
@@ -37,11 +38,8 @@ TEST_F(IdleTimer, OneMinuteTimerFiresAfterOneToTwoMinuteChanges) {
     host.type("x");               // the last action, within minute 0
     for (int i = 0; i < 5; ++i)
         host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
-    interaction::wait_event();  // the key: KEY
-    EXPECT_EQ(interaction::events.state, interaction::KEY);
-    interaction::wait_event();
-    EXPECT_EQ(interaction::events.state, interaction::JUMP);
-    EXPECT_EQ(interaction::events.state_arg, 0);
+    EXPECT_EQ(interaction::wait_event().state, interaction::KEY);  // the key
+    EXPECT_EQ(interaction::wait_event(), interaction::jump(0));
     EXPECT_GE(minute_changes, 1);
     EXPECT_LE(minute_changes, 2);
 }
@@ -61,8 +59,7 @@ TEST_F(IdleTimer, DoesNotFireWhileKeysArrive) {
     host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
     host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
     host.then([this](corvalis_test::RecordingHost&) { advance_minute(); });
-    interaction::wait_event();
-    EXPECT_EQ(interaction::events.state, interaction::JUMP);
+    EXPECT_EQ(interaction::wait_event().state, interaction::JUMP);
     EXPECT_GE(minute_changes, 11);
     EXPECT_LE(minute_changes, 12);
 }
@@ -74,7 +71,7 @@ protected:
     // The first menu with a sub-menu open above it, both as the program shows them.
     void open_two_menus() {
         open_option({"%Tools"});
-        screen::draw_menu_window(script::loader.current_item);
+        screen::draw_menu_window(screen::top_level()->item);
         second = script::records.new_menu();
         second->title = "Tools";
         second->title_length = 5;
@@ -97,7 +94,7 @@ protected:
         second->first_item = a;
         second->item_count = 2;
         script::records.first_menu->next = second;
-        ASSERT_EQ(screen::open_menu_window(second), 1);
+        ASSERT_TRUE(interaction::open_menu(second, script::settings.quickselect).opened);
         screen::draw_menu_window(nullptr);
         screen::move_highlight(b);
     }
@@ -117,7 +114,8 @@ TEST_F(Saver, BlackScreenWithTheMessageUntilAKey) {
         during = corvalis_test::grid_rows(screen::video.grid);
         h.type("\r");
     });
-    interaction::run_saver();
+    // The timer's slot is empty: running it runs the saver.
+    ended = commands::run_option(nullptr);
     int text_rows = 0;
     for (const auto& row : during) {
         if (row.find("Touch a key") != std::string::npos) ++text_rows;
@@ -125,7 +123,7 @@ TEST_F(Saver, BlackScreenWithTheMessageUntilAKey) {
     }
     EXPECT_EQ(text_rows, 1);
     // Enter ended the saver and did nothing else.
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    EXPECT_EQ(ended_state(), interaction::IDLE);
     EXPECT_EQ(script::settings.timer_countdown, 2);
     EXPECT_TRUE(host.keys.empty());
 }
@@ -137,8 +135,8 @@ TEST_F(Saver, SameMenusOpenAfterwards) {
     host.then_type("x");
     interaction::run_saver();
     EXPECT_EQ(screen::windows.level, 1);
-    EXPECT_EQ(script::loader.current_menu, second);
-    EXPECT_EQ(script::loader.current_item->text, "Beta");
+    EXPECT_EQ(screen::top_level()->menu, second);
+    EXPECT_EQ(screen::top_level()->item->text, "Beta");
     const auto after = corvalis_test::grid_rows(screen::video.grid);
     EXPECT_TRUE(shows(after, "Main"));
     EXPECT_TRUE(shows(after, "Run it"));
@@ -155,7 +153,7 @@ TEST_F(Saver, NoreturnGoesBackToTheFirstMenu) {
     host.then_type("x");
     interaction::run_saver();
     EXPECT_EQ(screen::windows.level, 0);
-    EXPECT_EQ(script::loader.current_menu, script::records.first_menu);
+    EXPECT_EQ(screen::top_level()->menu, script::records.first_menu);
     EXPECT_TRUE(screen::windows.levels[1].saved_cells.empty());
     EXPECT_FALSE(shows(corvalis_test::grid_rows(screen::video.grid), "Alpha"));
 }
@@ -164,8 +162,8 @@ TEST_F(Saver, PointerMovementEndsIt) {
     open_two_menus();
     run_out();
     host.then([](corvalis_test::RecordingHost& h) { h.mouse(12, 12); });
-    interaction::run_saver();
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    ended = commands::run_option(nullptr);
+    EXPECT_EQ(ended_state(), interaction::IDLE);
     EXPECT_EQ(screen::windows.level, 1);
 }
 
@@ -215,9 +213,9 @@ TEST_F(Saver, ClockRewrittenAtTheNextPoll) {
 
 TEST_F(Saver, WithoutATimerReturnsAtOnce) {
     open_two_menus();
-    interaction::run_saver();
+    ended = commands::run_option(nullptr);
     EXPECT_EQ(host.idle_calls, 0);
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    EXPECT_EQ(ended_state(), interaction::IDLE);
 }
 
 }  // namespace

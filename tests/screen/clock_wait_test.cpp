@@ -87,9 +87,9 @@ TEST_F(ClockWait, TheTimerCountsAStepAsOneMinuteChange) {
     s.timer_countdown = s.timer_reload = 3;  // two minutes
     at(10, 0, 30);
     host.then([this](RecordingHost&) { at(10, 9, 0); });
+    // No JUMP ended the wait: it ran on until the input was used up.
     EXPECT_THROW(interaction::wait_event(), platform::InputExhausted);
     EXPECT_EQ(s.timer_countdown, 1);
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
 }
 
 TEST_F(ClockWait, TheSaverStepsOnceASecond) {

@@ -85,8 +85,8 @@ TEST_F(ExampleScreen, FirstScreenColours) {
 TEST_F(ExampleScreen, FirstMenuIsCurrent) {
     show_example();
     EXPECT_EQ(screen::windows.level, 0);
-    ASSERT_NE(script::loader.current_item, nullptr);
-    EXPECT_EQ(script::loader.current_item->text, "Show the date");
+    ASSERT_NE(screen::top_level()->item, nullptr);
+    EXPECT_EQ(screen::top_level()->item->text, "Show the date");
     EXPECT_FALSE(screen::video.cursor.visible);
 }
 

@@ -29,8 +29,8 @@ TEST_F(FirstDisplay, ShowsTheFirstScreen) {
 
     EXPECT_FALSE(screen::video.cursor.visible);
     EXPECT_EQ(windows.level, 0);
-    EXPECT_EQ(script::loader.current_menu, menu);
-    EXPECT_EQ(script::loader.current_item, menu->first_item->next);
+    EXPECT_EQ(screen::top_level()->menu, menu);
+    EXPECT_EQ(screen::top_level()->item, menu->first_item->next);
     EXPECT_EQ(row_text(1, 0, 7), "│ Test ");
     EXPECT_EQ(row_text(24, 0, 11), " F1= Help  ");
     EXPECT_EQ(row_text(6, 2, 8), "│ Hi │");
@@ -55,7 +55,7 @@ TEST_F(FirstDisplay, NoShadowWhenTheSettingIsOff) {
     app::start_menus();
     EXPECT_FALSE(windows.shadow_active);
     EXPECT_TRUE(windows.shadow_cells.empty());
-    EXPECT_EQ(attr_at(uint8_t(windows.current_window.right + 1), 9), 0x13);
+    EXPECT_EQ(attr_at(uint8_t(screen::top_level()->geometry.right + 1), 9), 0x13);
 }
 
 TEST_F(FirstDisplay, StartsFromNoWindowOpen) {
@@ -80,15 +80,15 @@ TEST_F(FirstDisplay, ResumesTheRecordedMenus) {
     app::start_menus();
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_EQ(windows.level, 1);
-    EXPECT_EQ(script::loader.current_menu, sub);
-    EXPECT_EQ(script::loader.current_item, sub->first_item->next);
+    EXPECT_EQ(screen::top_level()->menu, sub);
+    EXPECT_EQ(screen::top_level()->item, sub->first_item->next);
     EXPECT_EQ(windows.levels[0].item, first->first_item->next->next);
     // The first menu inactive with its line marked; the sub-menu active, lit, with a shadow.
     EXPECT_EQ(attr_at(10, 4), 0x1F);
     EXPECT_EQ(attr_at(12, 9), 0x1E);
     EXPECT_EQ(attr_at(40, 8), 0x1E);
     EXPECT_EQ(attr_at(41, 12), 0x71);
-    const auto& g = windows.current_window;
+    const auto& g = screen::top_level()->geometry;
     EXPECT_EQ(attr_at(uint8_t(g.right + 1), uint8_t(g.top + 1)), 0x08);
     std::filesystem::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "interaction/events.h"
 #include "platform/keys.h"
+#include "screen/background.h"
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/settings.h"
@@ -39,8 +40,8 @@ struct MainLoop : Fixture {
     void start() { app::start_menus(); }
     // The text of the highlighted line of the top menu, read from the screen.
     std::string highlighted() {
-        const auto& w = screen::windows.current_window;
-        const auto& p = script::settings.palette_table[script::loader.current_menu->palette];
+        const auto& w = screen::top_level()->geometry;
+        const auto& p = script::settings.palette_table[screen::top_level()->menu->palette];
         const uint8_t bar = uint8_t(p[5] << 4 | p[6]);
         std::string found;
         for (int row = w.top + 3; row < w.bottom; ++row)
@@ -50,8 +51,8 @@ struct MainLoop : Fixture {
             }
         return found;
     }
-    uint8_t line_row(int number) { return uint8_t(screen::windows.current_window.top + number + 2); }
-    uint8_t line_column() { return uint8_t(screen::windows.current_window.left + 3); }
+    uint8_t line_row(int number) { return uint8_t(screen::top_level()->geometry.top + number + 2); }
+    uint8_t line_column() { return uint8_t(screen::top_level()->geometry.left + 3); }
 };
 
 TEST_F(MainLoop, ArrowsWrapAroundOverDividers) {
@@ -68,7 +69,7 @@ TEST_F(MainLoop, ArrowsWrapAroundOverDividers) {
         host.press(s.scan);
         EXPECT_FALSE(run());
         EXPECT_EQ(highlighted(), s.expected) << int(s.scan);
-        EXPECT_EQ(script::loader.current_item->text, s.expected);
+        EXPECT_EQ(screen::top_level()->item->text, s.expected);
         EXPECT_EQ(screen::windows.levels[0].item->text, s.expected);
     }
     host.type(" ");
@@ -203,8 +204,8 @@ TEST_F(MainLoop, RightClickAndClickOnTheMenuBelowCloseTheQuestion) {
     EXPECT_FALSE(run({[&] { host.mouse(40, 20, 2); }}));
     EXPECT_FALSE(screen_has("Exit Menu?"));
     host.key(27);
-    const uint8_t left = screen::windows.levels[0].left;
-    const uint8_t top = screen::windows.levels[0].top;
+    const uint8_t left = screen::windows.levels[0].geometry.left;
+    const uint8_t top = screen::windows.levels[0].geometry.top;
     EXPECT_FALSE(run({[&] { host.mouse(left, top, 1); }}));
     EXPECT_FALSE(screen_has("Exit Menu?"));
     EXPECT_EQ(screen::windows.level, 0);
@@ -252,7 +253,7 @@ TEST_F(MainLoop, FooterLabelLightsAndAClickRunsIt) {
     const uint8_t last = screen::video.last_row;
     host.mouse(9, last);
     run();
-    EXPECT_EQ(events.hot_label, 3);
+    EXPECT_EQ(screen::footer.hot_label, 3);
     // Labels " F1= F1 " and " F3= F3 " side by side: F3's is columns 8 to 15.
     EXPECT_EQ(row_text(last).substr(0, 16), " F1= F1  F3= F3 ");
     EXPECT_EQ(screen::get_attribute(8, last), script::settings.footer_highlight_color);

@@ -26,7 +26,7 @@ const std::string head = "@REM   Temporary file for Corvalis :";
 
 struct Scripted : ScriptFixture {
     std::string top_title() { return screen::windows.levels[screen::windows.level].menu->title; }
-    std::string current() { return script::loader.current_item->text; }
+    std::string current() { return screen::top_level()->item->text; }
 };
 
 const char* menus = R"(%Main
@@ -85,7 +85,7 @@ TEST_F(Scripted, ClickOnTheFirstMenuClosesEveryWindowAbove) {
     run();
     ASSERT_EQ(screen::windows.level, 2);
     const auto& first = screen::windows.levels[0];
-    host.mouse(uint8_t(first.left + 2), uint8_t(first.top + 1), 1);
+    host.mouse(uint8_t(first.geometry.left + 2), uint8_t(first.geometry.top + 1), 1);
     run();
     EXPECT_EQ(screen::windows.level, 0);
     EXPECT_EQ(current(), "Tools");
@@ -247,12 +247,9 @@ TEST_F(Scripted, TimerWithoutOptionShowsTheSaver) {
     script::settings.timer_reload = 0;
     load("%Main\nOne\n echo one\n");
     script::records.key_table[0] = nullptr;
-    events.state = interaction::JUMP;
-    events.state_arg = 0;
-    script::loader.current_item = nullptr;
     // run_option with no option runs the saver, which waits for an action.
     host.key('x');
-    EXPECT_NO_THROW(commands::run_option());
+    EXPECT_NO_THROW(commands::run_option(script::records.key_table[0]));
     EXPECT_EQ(script::answers.answer_count, 0);
 }
 

@@ -17,7 +17,7 @@ class AskChoice : public PromptsFixture {
 protected:
     void ask(const std::vector<std::string>& lines) {
         open_option(lines);
-        commands::ask_command(lines.front());
+        ended = commands::ask_command(run);
     }
     const script::Answer& answer() const { return script::answers.entries[0]; }
 };
@@ -42,7 +42,7 @@ TEST_P(ChoicePick, GivesTheValue) {
         h.key('\r');
     });
     ask(c.lines);
-    EXPECT_EQ(interaction::events.state, interaction::CHOOSE) << c.name;
+    EXPECT_EQ(ended_state(), interaction::CHOOSE) << c.name;
     ASSERT_EQ(script::answers.answer_count, 1);
     EXPECT_EQ(answer().answer, c.expected) << c.name;
     EXPECT_FALSE(answer().typed);
@@ -102,7 +102,7 @@ TEST_F(AskChoice, FieldsOverrideThePlacement) {
 TEST_F(AskChoice, EscapeKeepsTheToken) {
     host.then_type("\x1b");
     ask(kDrives);
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
     EXPECT_EQ(answer().answer, "%DRV%");
     EXPECT_EQ(screen::windows.level, 0);
 }
@@ -111,7 +111,7 @@ TEST_F(AskChoice, NoPickableLineShowsTheErrorAndStops) {
     host.then_type("\r");
     ask({"#ask N,Number", "\"One\"", "\"Two\""});
     EXPECT_TRUE(host.ever_showed("The menu has no choosable options."));
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
     EXPECT_EQ(answer().answer, "%N%");
 }
 

@@ -17,7 +17,7 @@ class AskInput : public PromptsFixture {
 protected:
     void ask(const std::string& line) {
         open_option({line, "echo %USER%"});
-        commands::ask_command(line);
+        ended = commands::ask_command(run);
     }
     const script::Answer& answer(int i = 0) const { return script::answers.entries[i]; }
 };
@@ -32,7 +32,7 @@ TEST_F(AskInput, OpensTitledBoxAndStoresTypedText) {
     EXPECT_EQ(uint8_t(box[16][69]), 0xBB);
     EXPECT_NE(box[17].find("Your name"), std::string::npos);
     EXPECT_EQ(uint8_t(box[20][10]), 0xC8);
-    EXPECT_EQ(interaction::events.state, interaction::CHOOSE);
+    EXPECT_EQ(ended_state(), interaction::CHOOSE);
     ASSERT_EQ(script::answers.answer_count, 1);
     EXPECT_EQ(answer().token, "%USER%");
     EXPECT_EQ(answer().answer, "Ann");
@@ -97,7 +97,7 @@ TEST_P(AskEditing, KeysGiveAnswer) {
         h.key('\r');
     });
     ask("#ask USER,Your name");
-    EXPECT_EQ(interaction::events.state, interaction::CHOOSE);
+    EXPECT_EQ(ended_state(), interaction::CHOOSE);
     EXPECT_EQ(answer().answer, c.expected) << c.name;
     // What the input row shows is the answer, followed by blanks.
     EXPECT_EQ(row.substr(12, 56), c.expected + std::string(56 - c.expected.size(), ' '))
@@ -128,7 +128,7 @@ TEST_F(AskInput, EnterOnEmptyStoresEmptyAnswer) {
     ask("#ask USER,Your name");
     ASSERT_EQ(script::answers.answer_count, 1);
     EXPECT_EQ(answer().answer, "");
-    EXPECT_EQ(interaction::events.state, interaction::CHOOSE);
+    EXPECT_EQ(ended_state(), interaction::CHOOSE);
 }
 
 // What a later command line of the option gets for the name.
@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AskLaterLine,
 TEST_F(AskInput, EscapeLeavesTheTokenAsAnswer) {
     host.then_type("abc\x1b");
     ask("#ask USER,Your name");
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
-    EXPECT_EQ(interaction::events.state_arg, 1);
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
+    EXPECT_EQ(ended_arg(), 1);
     ASSERT_EQ(script::answers.answer_count, 1);
     EXPECT_EQ(answer().answer, "%USER%");
     EXPECT_FALSE(answer().typed);
@@ -170,8 +170,8 @@ TEST_F(AskInput, FunctionKeyLeavesJump) {
         h.press(scan::f(4));
     });
     ask("#ask USER,Your name");
-    EXPECT_EQ(interaction::events.state, interaction::JUMP);
-    EXPECT_EQ(interaction::events.state_arg, 4);
+    EXPECT_EQ(ended_state(), interaction::JUMP);
+    EXPECT_EQ(ended_arg(), 4);
     EXPECT_EQ(answer().answer, "%USER%");
 }
 
@@ -185,14 +185,16 @@ TEST_F(AskInput, KeyDefinitionLettersAreTyped) {
     host.then_type("quiz\r");
     ask("#ask USER,Your name");
     EXPECT_EQ(answer().answer, "quiz");
-    EXPECT_FALSE(interaction::events.text_entry_active);
+    // Past the prompt the letter is the key definition's again.
+    host.key('q');
+    EXPECT_EQ(interaction::read_key().state, interaction::JUMP);
 }
 
 TEST_F(AskInput, QuickselectOffDuringThePromptAndBackAfter) {
     script::settings.quickselect = true;
     bool during = true;
     host.then([&](corvalis_test::RecordingHost& h) {
-        during = script::settings.quickselect;
+        during = screen::top_level()->numbered;
         h.type("1\r");
     });
     ask("#ask USER,Your name");
@@ -290,13 +292,13 @@ TEST_F(AskInput, BoxThatCannotOpenKeepsTheToken) {
     ASSERT_EQ(script::answers.answer_count, 1);
     EXPECT_EQ(answer().answer, "%USER%");
     EXPECT_FALSE(answer().typed);
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    EXPECT_EQ(ended_state(), interaction::IDLE);
 }
 
 TEST_F(AskInput, TenthAnswerIsCounted) {
     for (int i = 0; i < 10; ++i) {
         host.then_type("v\r");
-        commands::ask_command("#ask N" + std::to_string(i));
+        commands::ask_command(commands::RunContext{nullptr, nullptr, "#ask N" + std::to_string(i)});
     }
     EXPECT_EQ(script::answers.answer_count, 10);
 }
@@ -306,7 +308,7 @@ class Password : public PromptsFixture {
 protected:
     void check(const std::string& line) {
         open_option({line, "echo in"});
-        commands::password_command(line);
+        ended = commands::password_command(line);
     }
 };
 
@@ -331,11 +333,11 @@ TEST_P(PasswordCheck, ComparesIgnoringLetterCase) {
         }
     }
     if (c.accepted) {
-        EXPECT_EQ(interaction::events.state, interaction::CHOOSE);
+        EXPECT_EQ(ended_state(), interaction::CHOOSE);
         EXPECT_EQ(host.idle_calls, 1);
     } else {
-        EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
-        EXPECT_EQ(interaction::events.state_arg, 1);
+        EXPECT_EQ(ended_state(), interaction::ESCAPE);
+        EXPECT_EQ(ended_arg(), 1);
         EXPECT_TRUE(shows(host.last_frame(), "This password is not authorized."));
         EXPECT_TRUE(shows(host.last_frame(), "Action aborted."));
     }
@@ -361,20 +363,20 @@ TEST_F(Password, TypedCharactersShownAsX) {
     host.then_type("\r");
     check("#password abc");
     EXPECT_EQ(host.frames[1][19].substr(22, 4), "XXX ");
-    EXPECT_EQ(interaction::events.state, interaction::CHOOSE);
+    EXPECT_EQ(ended_state(), interaction::CHOOSE);
 }
 
 TEST_F(Password, AcceptsThirtySixCharacters) {
     const std::string secret(36, 'p');
     host.then_type(secret + "pppp\r");
     check("#password " + secret);
-    EXPECT_EQ(interaction::events.state, interaction::CHOOSE);
+    EXPECT_EQ(ended_state(), interaction::CHOOSE);
 }
 
 TEST_F(Password, EscapeEndsSilently) {
     host.then_type("abc\x1b");
     check("#password abc");
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
     EXPECT_EQ(host.idle_calls, 1);
     EXPECT_FALSE(host.ever_showed("This password is not authorized."));
 }
@@ -385,8 +387,8 @@ TEST_F(Password, HotKeyAtTheErrorBoxIsFollowed) {
     host.then([](corvalis_test::RecordingHost& h) { h.clock_ms += 2000; });  // the box's hold
     host.then_press(scan::f(7));  // F7
     check("#password right");
-    EXPECT_EQ(interaction::events.state, interaction::JUMP);
-    EXPECT_EQ(interaction::events.state_arg, 7);
+    EXPECT_EQ(ended_state(), interaction::JUMP);
+    EXPECT_EQ(ended_arg(), 7);
 }
 
 TEST_F(Password, TooNarrowScreenStopsTheOption) {
@@ -394,8 +396,8 @@ TEST_F(Password, TooNarrowScreenStopsTheOption) {
     screen::init_video("");
     host.then_type("\r");
     check("#password abc");
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
-    EXPECT_EQ(interaction::events.state_arg, 1);
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
+    EXPECT_EQ(ended_arg(), 1);
 }
 
 }  // namespace

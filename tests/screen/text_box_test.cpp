@@ -4,7 +4,7 @@
 
 #include "script/environment.h"
 #include "script/messages.h"
-#include "interaction/events.h"
+#include "interaction/boxes.h"
 #include "screen/background.h"
 #include "screen/text_box.h"
 #include "screen/video.h"
@@ -19,20 +19,20 @@ using screen::windows;
 
 class TextBox : public ScreenTest {
 protected:
-    const screen::Geometry& g() const { return windows.current_window; }
+    const screen::Geometry& g() const { return screen::top_level()->geometry; }
     void show_menus(int count, uint8_t first_column = 0) {
         for (int i = 0; i < count; ++i) {
             auto* menu = add_menu_of(2, "M", uint8_t(first_column + i), uint8_t(3 + i));
-            if (i) screen::draw_menu_window(script::loader.current_item);
-            ASSERT_EQ(screen::open_menu_window(menu), 1) << i;
+            if (i) screen::draw_menu_window(screen::top_level()->item);
+            ASSERT_EQ(open_menu(menu), 1) << i;
             screen::draw_menu_window(nullptr);
-            screen::move_highlight(script::loader.current_item);
+            screen::move_highlight(screen::top_level()->item);
         }
     }
 };
 
 TEST_F(TextBox, SizedToItsLinesAndCentred) {
-    ASSERT_TRUE(screen::open_text_box({"0123456789", "abcd"}, 255, 255, 0));
+    ASSERT_TRUE(open_box({"0123456789", "abcd"}, 255, 255, 0));
     EXPECT_EQ(g().width, 13);
     EXPECT_EQ(g().height, 3);
     EXPECT_EQ(g().left, 33);  // (80 - 13) / 2
@@ -51,14 +51,14 @@ TEST_F(TextBox, SizedToItsLinesAndCentred) {
 
 TEST_F(TextBox, KeepsTheMenuBelowCurrent) {
     show_menus(1, 10);
-    auto* menu = script::loader.current_menu;
-    auto* item = script::loader.current_item;
+    auto* menu = screen::top_level()->menu;
+    auto* item = screen::top_level()->item;
     screen::draw_menu_window(item);
     const auto before = snapshot();
-    ASSERT_TRUE(screen::open_text_box({"Hello"}, 255, 255, 3));
+    ASSERT_TRUE(open_box({"Hello"}, 255, 255, 3));
     EXPECT_EQ(windows.level, 1);
-    EXPECT_EQ(script::loader.current_menu, menu);
-    EXPECT_EQ(script::loader.current_item, item);
+    EXPECT_EQ(windows.levels[0].menu, menu);
+    EXPECT_EQ(windows.levels[0].item, item);
     screen::close_windows();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(windows.level, 0);
@@ -79,7 +79,7 @@ TEST_P(TextBoxFit, LimitsOf80By25) {
     std::vector<std::string> lines(size_t(c.lines), "x");
     lines[0] = std::string(size_t(c.longest), 'w');
     const auto before = snapshot();
-    EXPECT_EQ(screen::open_text_box(lines, 255, 255, 0), c.fits);
+    EXPECT_EQ(open_box(lines, 255, 255, 0), c.fits);
     if (c.fits) {
         EXPECT_EQ(windows.level, 0);
         EXPECT_LE(g().bottom, 23);
@@ -111,7 +111,7 @@ class TextBoxPlace : public TextBox, public ::testing::WithParamInterface<PlaceC
 
 TEST_P(TextBoxPlace, MovedOntoTheScreen) {
     const PlaceCase& c = GetParam();
-    ASSERT_TRUE(screen::open_text_box({"0123456789"}, c.column, c.row, 0));  // width 13
+    ASSERT_TRUE(open_box({"0123456789"}, c.column, c.row, 0));  // width 13
     EXPECT_EQ(int(g().left), c.left);
     EXPECT_EQ(int(g().top), c.top);
     EXPECT_EQ(int(g().right), c.right);
@@ -131,7 +131,7 @@ TEST_F(TextBox, ShadowSkipsCellsPastTheLastColumn) {
     screen::draw_backdrop();
     windows.shadow_active = true;
     const auto before = snapshot();
-    ASSERT_TRUE(screen::open_text_box({"0123456789"}, 75, 6, 0));
+    ASSERT_TRUE(open_box({"0123456789"}, 75, 6, 0));
     for (int c = 67; c <= 79; ++c) EXPECT_EQ(attr_at(uint8_t(c), 9), 0x08) << c;
     EXPECT_EQ(attr_at(66, 9), 0x13);
     screen::close_windows();
@@ -140,9 +140,10 @@ TEST_F(TextBox, ShadowSkipsCellsPastTheLastColumn) {
 
 TEST_F(TextBox, ErrorBoxCentredAtRowEight) {
     show_menus(1, 10);
-    screen::draw_menu_window(script::loader.current_item);
+    screen::draw_menu_window(screen::top_level()->item);
     const auto before = snapshot();
-    screen::show_error_box("First line", "The second line");
+    const interaction::Outcome dismissed =
+        interaction::show_error_box("First line", "The second line");
     ASSERT_EQ(waits.size(), 1u);
     // Six lines, longest 29: width 32, left (80 - 32) / 2 = 24; top (24 - 7) / 2 = 8.
     const std::vector<std::string> rows = {
@@ -157,20 +158,22 @@ TEST_F(TextBox, ErrorBoxCentredAtRowEight) {
     EXPECT_EQ(waited_attr(0, 30, 11), 0x4E);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(windows.level, 0);
-    EXPECT_EQ(interaction::events.state, interaction::IDLE);
+    ASSERT_TRUE(dismissed);
+    EXPECT_EQ(dismissed->state, interaction::IDLE);
 }
 
 TEST_F(TextBox, ErrorBoxDismissedWithEscapeLeavesEscape) {
     dismiss_key = 27;
-    screen::show_error_box("a", "b");
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
+    const interaction::Outcome dismissed = interaction::show_error_box("a", "b");
+    ASSERT_TRUE(dismissed);
+    EXPECT_EQ(dismissed->state, interaction::ESCAPE);
     EXPECT_EQ(windows.level, screen::no_window);
 }
 
 TEST_F(TextBox, ErrorBoxTextsComeFromTheMessageTable) {
     script::replace_message(script::Message::ERROR_HEADING, "Fehler");
     script::replace_message(script::Message::PRESS_ANY_KEY, "Weiter");
-    screen::show_error_box("a", "b");
+    interaction::show_error_box("a", "b");
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waited_row(0, 9, 35, 45), "│ Fehler │");
     EXPECT_EQ(waited_row(0, 14, 35, 45), "│ Weiter │");
@@ -178,9 +181,9 @@ TEST_F(TextBox, ErrorBoxTextsComeFromTheMessageTable) {
 
 TEST_F(TextBox, TenthWindowErrorOverTenMenus) {
     show_menus(10);
-    screen::draw_menu_window(script::loader.current_item);
+    screen::draw_menu_window(screen::top_level()->item);
     const auto before = snapshot();
-    EXPECT_EQ(screen::open_menu_window(add_menu_of(2)), 0);
+    EXPECT_EQ(open_menu(add_menu_of(2)), 0);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waited_row(0, 11, 19, 61), "│        Unable to display menu.         │");
     EXPECT_EQ(waited_row(0, 12, 19, 61), "│ Only 10 windows can be open at a time. │");
@@ -192,24 +195,24 @@ TEST_F(TextBox, FortyColumnsTenthWindowErrorDoesNotFit) {
     host.screen_columns = 40;
     start_screen();
     show_menus(10);
-    screen::draw_menu_window(script::loader.current_item);
+    screen::draw_menu_window(screen::top_level()->item);
     const auto before = snapshot();
-    auto* tenth = script::loader.current_menu;
-    EXPECT_EQ(screen::open_menu_window(add_menu_of(2)), 0);
+    auto* tenth = screen::top_level()->menu;
+    EXPECT_EQ(open_menu(add_menu_of(2)), 0);
     // "Only 10 windows can be open at a time." is 38 characters: the box would need 41.
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waited_row(0, 11, 4, 37), "│  Unable to display text box.  │");
     EXPECT_EQ(waited_row(0, 12, 4, 37), "│     The box is too large.     │");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(windows.level, 9);  // no window of the ten was taken away
-    EXPECT_EQ(script::loader.current_menu, tenth);
+    EXPECT_EQ(screen::top_level()->menu, tenth);
 }
 
 TEST_F(TextBox, TooNarrowForAnyErrorBoxGivesUpQuietly) {
     host.screen_columns = 20;
     start_screen();
     const auto before = snapshot();
-    screen::show_error_box("a", "b");
+    interaction::show_error_box("a", "b");
     EXPECT_TRUE(waits.empty());
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(windows.level, screen::no_window);
@@ -217,16 +220,16 @@ TEST_F(TextBox, TooNarrowForAnyErrorBoxGivesUpQuietly) {
 
 TEST_F(TextBox, NoBoxAboveAFullStack) {
     show_menus(10);
-    ASSERT_TRUE(screen::open_text_box({"x"}, 255, 255, 0));
+    ASSERT_TRUE(open_box({"x"}, 255, 255, 0));
     EXPECT_EQ(windows.level, 10);
-    EXPECT_FALSE(screen::open_text_box({"y"}, 255, 255, 0));
+    EXPECT_FALSE(open_box({"y"}, 255, 255, 0));
     EXPECT_EQ(windows.level, 10);
 }
 
 TEST_F(TextBox, DisplayBoxesAreBackground) {
     add_display_box({"\"Welcome\"", "\"to all\" and more", "not quoted", "\"never\""}, 5, 4, 3);
     add_display_box({"\"0123456789\""}, 75, 10, 0);
-    screen::draw_display_boxes();
+    interaction::draw_display_boxes();
     EXPECT_EQ(windows.level, screen::no_window);
     EXPECT_TRUE(windows.levels[0].saved_cells.empty());
     EXPECT_EQ(row_text(4, 5, 16), "┌─────────┐");
@@ -244,7 +247,7 @@ TEST_F(TextBox, DisplayBoxLinesAreSubstituted) {
     script::environment.entries = {"HOST=alpha", "Q=\"quoted\""};
     script::environment.found = true;
     add_display_box({"\"On %HOST% now\"", "\"a%Q%b\""}, 10, 10);
-    screen::draw_display_boxes();
+    interaction::draw_display_boxes();
     EXPECT_EQ(row_text(11, 10, 26), "│ On alpha now │");
     // A quote that the substitution brought in ends the line too.
     EXPECT_EQ(row_text(12, 10, 26), "│      a       │");
@@ -252,7 +255,7 @@ TEST_F(TextBox, DisplayBoxLinesAreSubstituted) {
 
 TEST_F(TextBox, DisplayBoxEndsAtTheClosingQuote) {
     add_display_box({"\"Hello\" world", "\"Bye"});
-    screen::draw_display_boxes();
+    interaction::draw_display_boxes();
     EXPECT_EQ(row_text(11, 36, 45), "│ Hello │");
     EXPECT_EQ(row_text(12, 36, 45), "│  Bye  │");
 }
@@ -263,7 +266,7 @@ TEST_F(TextBox, DisplayBoxShowsTwentyFiveLines) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 30; ++i) lines.push_back("\"L" + std::to_string(i) + "\"");
     add_display_box(lines);
-    screen::draw_display_boxes();
+    interaction::draw_display_boxes();
     // 25 lines: height 26, top (42 - 26) / 2 = 8.
     EXPECT_EQ(row_text(8, 37, 44), "┌─────┐");
     EXPECT_EQ(row_text(9, 37, 44), "│ L1  │");
@@ -275,10 +278,10 @@ TEST_F(TextBox, DisplayBoxesDrawnWithWindowsOpen) {
     show_menus(10);
     add_display_box({"\"x\""}, 60, 20);
     const auto level = windows.level;
-    auto* menu = script::loader.current_menu;
-    screen::draw_display_boxes();
+    auto* menu = screen::top_level()->menu;
+    interaction::draw_display_boxes();
     EXPECT_EQ(windows.level, level);
-    EXPECT_EQ(script::loader.current_menu, menu);
+    EXPECT_EQ(screen::top_level()->menu, menu);
     EXPECT_EQ(row_text(21, 60, 65), "│ x │");
 }
 
@@ -286,21 +289,21 @@ TEST_F(TextBox, DisplayBoxHasNoShadow) {
     screen::draw_backdrop();
     windows.shadow_active = true;
     add_display_box({"\"x\""}, 10, 10);
-    screen::draw_display_boxes();
+    interaction::draw_display_boxes();
     EXPECT_EQ(attr_at(15, 11), 0x13);
     EXPECT_EQ(attr_at(11, 13), 0x13);
 }
 
 TEST_F(TextBox, OversizedDisplayBoxIsReported) {
     add_display_box({"\"" + std::string(90, 'x') + "\""});
-    screen::draw_display_boxes();
+    interaction::draw_display_boxes();
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waited_row(0, 12, 24, 57), "│     The box is too large.     │");
     EXPECT_EQ(windows.level, screen::no_window);
 }
 
 TEST_F(TextBox, Utf8LinesCountCharacters) {
-    ASSERT_TRUE(screen::open_text_box({"Grüße"}, 10, 10, 0));
+    ASSERT_TRUE(open_box({"Grüße"}, 10, 10, 0));
     EXPECT_EQ(g().width, 8);
     EXPECT_EQ(row_text(11, 10, 19), "│ Grüße │");
 }

@@ -2,7 +2,7 @@
 // active and inactive, the highlight, the shadow, and closing back to the exact cells.
 #include <gtest/gtest.h>
 
-#include "interaction/events.h"
+#include "interaction/boxes.h"
 #include "screen/background.h"
 #include "screen/text_box.h"
 #include "screen/video.h"
@@ -19,14 +19,14 @@ class MenuWindow : public ScreenTest {
 protected:
     // Opens and draws the menu active with its first option lit, as the main loop shows it.
     bool show(script::Menu* menu) {
-        if (!screen::open_menu_window(menu)) return false;
+        if (!open_menu(menu)) return false;
         screen::draw_menu_window(nullptr);
-        screen::move_highlight(script::loader.current_item);
+        screen::move_highlight(screen::top_level()->item);
         return true;
     }
     // The top menu drawn inactive, as before anything opens above it.
-    void deactivate() { screen::draw_menu_window(script::loader.current_item); }
-    const screen::Geometry& g() const { return windows.current_window; }
+    void deactivate() { screen::draw_menu_window(screen::top_level()->item); }
+    const screen::Geometry& g() const { return screen::top_level()->geometry; }
 };
 
 std::string repeat(const std::string& s, int n) {
@@ -84,7 +84,7 @@ TEST_F(MenuWindow, MoveHighlightChangesOnlyAttributes) {
     const auto before = snapshot();
     auto* three = menu->first_item->next->next;
     screen::move_highlight(three);
-    EXPECT_EQ(script::loader.current_item, three);
+    EXPECT_EQ(screen::top_level()->item, three);
     EXPECT_EQ(windows.levels[0].item, three);
     const auto after = snapshot();
     for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i].ch, after[i].ch) << i;
@@ -128,14 +128,14 @@ TEST_P(MenuSize, LimitsOf80By25) {
     ASSERT_TRUE(show(first));
     deactivate();
     const auto before = snapshot();
-    EXPECT_EQ(screen::open_menu_window(menu), c.opens ? 1 : 0);
+    EXPECT_EQ(open_menu(menu), c.opens ? 1 : 0);
     if (c.opens) {
         EXPECT_EQ(windows.level, 1);
-        EXPECT_EQ(script::loader.current_menu, menu);
+        EXPECT_EQ(screen::top_level()->menu, menu);
     } else {
         EXPECT_EQ(windows.level, 0);
-        EXPECT_EQ(script::loader.current_menu, first);
-        EXPECT_EQ(script::loader.current_item, first->first_item);
+        EXPECT_EQ(screen::top_level()->menu, first);
+        EXPECT_EQ(screen::top_level()->item, first->first_item);
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -153,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MenuWindow, TitleCountsTowardsWidth) {
     auto* wide = add_menu(std::string(75, 't'), {option("a")});
     auto* wider = add_menu(std::string(76, 't'), {option("a")});
-    EXPECT_EQ(screen::open_menu_window(wider), 0);
+    EXPECT_EQ(open_menu(wider), 0);
     EXPECT_EQ(windows.level, screen::no_window);
-    EXPECT_EQ(screen::open_menu_window(wide), 1);
+    EXPECT_EQ(open_menu(wide), 1);
     EXPECT_EQ(g().width, 78);
     EXPECT_EQ(g().left, 0);
     EXPECT_EQ(g().right, 78);
@@ -173,7 +173,7 @@ class MenuPlace : public MenuWindow, public ::testing::WithParamInterface<PlaceC
 TEST_P(MenuPlace, PlacesAndClamps) {
     const PlaceCase& c = GetParam();
     // Width: "Option n" + 3 = 11.
-    ASSERT_EQ(screen::open_menu_window(add_menu_of(c.lines, "Menu", c.column, c.row)), 1);
+    ASSERT_EQ(open_menu(add_menu_of(c.lines, "Menu", c.column, c.row)), 1);
     EXPECT_EQ(int(g().left), c.left);
     EXPECT_EQ(int(g().top), c.top);
     EXPECT_EQ(int(g().right), c.right);
@@ -247,25 +247,24 @@ TEST_F(MenuWindow, AllDividersCannotOpen) {
     ASSERT_TRUE(show(first));
     deactivate();
     const auto before = snapshot();
-    EXPECT_EQ(screen::open_menu_window(dividers), 0);
+    EXPECT_EQ(open_menu(dividers), 0);
     EXPECT_EQ(windows.level, 0);
-    EXPECT_EQ(script::loader.current_menu, first);
+    EXPECT_EQ(screen::top_level()->menu, first);
     EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(MenuWindow, FirstOptionIsCurrentAfterOpening) {
     auto* menu = add_menu("M", {divider("x"), option("a"), option("b")});
-    ASSERT_EQ(screen::open_menu_window(menu), 1);
-    EXPECT_EQ(script::loader.current_item, menu->first_item->next);
+    ASSERT_EQ(open_menu(menu), 1);
+    EXPECT_EQ(screen::top_level()->item, menu->first_item->next);
 }
 
 TEST_F(MenuWindow, NoMenuKeepsTheTopItem) {
     auto* menu = add_menu_of(3);
     ASSERT_TRUE(show(menu));
     screen::move_highlight(menu->first_item->next);
-    script::loader.current_item = nullptr;
-    EXPECT_EQ(screen::open_menu_window(nullptr), 0);
-    EXPECT_EQ(script::loader.current_item, menu->first_item->next);
+    EXPECT_EQ(screen::open_menu_window(nullptr, false), screen::Refusal::NO_MENU);
+    EXPECT_EQ(screen::top_level()->item, menu->first_item->next);
     EXPECT_EQ(windows.level, 0);
 }
 
@@ -280,10 +279,10 @@ TEST_F(MenuWindow, EleventhMenuRefusedWithTenIntact) {
     screen::move_highlight(menus[9]->first_item->next);
     deactivate();
     const auto before = snapshot();
-    EXPECT_EQ(screen::open_menu_window(menus[10]), 0);
+    EXPECT_EQ(open_menu(menus[10]), 0);
     EXPECT_EQ(windows.level, 9);
-    EXPECT_EQ(script::loader.current_menu, menus[9]);
-    EXPECT_EQ(script::loader.current_item, menus[9]->first_item->next);
+    EXPECT_EQ(screen::top_level()->menu, menus[9]);
+    EXPECT_EQ(screen::top_level()->item, menus[9]->first_item->next);
     EXPECT_EQ(g().left, 2 + 4 * 9);
     EXPECT_EQ(snapshot(), before);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(windows.levels[size_t(i)].menu, menus[size_t(i)]);
@@ -318,7 +317,7 @@ TEST_F(MenuWindow, ClosingRestoresEveryCellIncludingFooterUnderTheShadow) {
     screen::close_windows();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(windows.level, 0);
-    EXPECT_EQ(script::loader.current_menu, first);
+    EXPECT_EQ(screen::top_level()->menu, first);
     EXPECT_EQ(g().left, 10);
 }
 
@@ -326,10 +325,10 @@ TEST_F(MenuWindow, ShadowPutsOutALitFooterLabel) {
     add_function_key(1, "Help");
     screen::draw_footer();
     windows.shadow_active = true;
-    interaction::highlight_label(3);
+    screen::light_label(screen::label_at(3));
     ASSERT_EQ(attr_at(3, 24), 0x71);
     ASSERT_TRUE(show(add_menu_of(3, "Low", 2, 20)));
-    EXPECT_EQ(interaction::events.hot_label, 0);
+    EXPECT_EQ(screen::footer.hot_label, 0);
     screen::close_windows();
     // Had the lit label gone under the shadow, closing would have brought the light back.
     for (int c = 0; c < 80; ++c) EXPECT_EQ(attr_at(uint8_t(c), 24), 0x1F) << c;
@@ -340,7 +339,7 @@ TEST_F(MenuWindow, DrawingInactiveRemovesTheShadow) {
     windows.shadow_active = true;
     screen::allocate_shadow_cells();
     auto* menu = add_menu_of(3);
-    ASSERT_TRUE(screen::open_menu_window(menu));
+    ASSERT_TRUE(open_menu(menu));
     screen::draw_menu_window(nullptr);
     EXPECT_EQ(attr_at(uint8_t(g().right + 1), uint8_t(g().top + 1)), 0x08);
     deactivate();
@@ -356,7 +355,7 @@ TEST_F(MenuWindow, ShadowColourFromTheSetting) {
     EXPECT_EQ(attr_at(uint8_t(g().right + 1), uint8_t(g().top + 1)), 0x70);
 }
 
-TEST_F(MenuWindow, EscapeClosesStateArgWindowsButNeverTheFirst) {
+TEST_F(MenuWindow, ClosesTheWindowsCountedButNeverTheFirst) {
     std::vector<script::Menu*> menus;
     for (int i = 0; i < 5; ++i) menus.push_back(add_menu_of(2, "M", uint8_t(5 * i), 4));
     std::vector<std::vector<platform::Cell>> under;
@@ -365,18 +364,14 @@ TEST_F(MenuWindow, EscapeClosesStateArgWindowsButNeverTheFirst) {
         under.push_back(snapshot());
         ASSERT_TRUE(show(menus[size_t(i)]));
     }
-    interaction::events.state = interaction::ESCAPE;
-    interaction::events.state_arg = 2;
-    screen::close_windows();
+    screen::close_windows(2);
     EXPECT_EQ(windows.level, 2);
     EXPECT_EQ(snapshot(), under[3]);
-    EXPECT_EQ(script::loader.current_menu, menus[2]);
-    interaction::events.state_arg = 9;
-    screen::close_windows();
+    EXPECT_EQ(screen::top_level()->menu, menus[2]);
+    screen::close_windows(9);
     EXPECT_EQ(windows.level, 0);
     EXPECT_EQ(snapshot(), under[1]);
-    interaction::events.state = interaction::BACK;
-    screen::close_windows();
+    screen::close_windows(1);
     EXPECT_EQ(windows.level, 0);
 }
 
@@ -411,25 +406,25 @@ TEST_F(MenuWindow, HighlightIgnoresLinesOfOtherMenus) {
     key->number = 3;  // a label_end that would point at a divider's row
     ASSERT_TRUE(show(menu));
     const auto before = snapshot();
-    script::loader.current_item = key;
+    screen::top_level()->item = key;
     screen::move_highlight(menu->first_item);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(script::loader.current_item, menu->first_item);
+    EXPECT_EQ(screen::top_level()->item, menu->first_item);
 }
 
 TEST_F(MenuWindow, NoMenuAboveATextBoxOverTenMenus) {
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(screen::open_menu_window(add_menu_of(2)), 1);
-    ASSERT_TRUE(screen::open_text_box({"prompt"}, 255, 255, 0));
-    EXPECT_EQ(screen::open_menu_window(add_menu_of(2)), 0);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(open_menu(add_menu_of(2)), 1);
+    ASSERT_TRUE(open_box({"prompt"}, 255, 255, 0));
+    EXPECT_EQ(open_menu(add_menu_of(2)), 0);
     EXPECT_EQ(windows.level, 10);
 }
 
 TEST_F(MenuWindow, TallerScreenTakesTallerMenus) {
     host.screen_rows = 43;
     start_screen();
-    EXPECT_EQ(screen::open_menu_window(add_menu_of(35)), 1);  // height 38 = last_row - 4
+    EXPECT_EQ(open_menu(add_menu_of(35)), 1);  // height 38 = last_row - 4
     screen::reset_windows();
-    EXPECT_EQ(screen::open_menu_window(add_menu_of(36)), 0);
+    EXPECT_EQ(open_menu(add_menu_of(36)), 0);
 }
 
 }  // namespace

@@ -170,19 +170,13 @@ void show_by_hand(script::Menu* menu, uint8_t left, uint8_t top) {
         width = std::max<uint8_t>(width, uint8_t(line->text_length + 3));
     const uint8_t height = uint8_t(menu->item_count + 3);
     e.menu = menu;
-    e.left = left;
-    e.top = top;
-    e.width = width;
-    e.height = height;
-    e.right = uint8_t(left + width);
-    e.bottom = uint8_t(top + height);
+    e.geometry = screen::Geometry{left, uint8_t(left + width), width,
+                                  top,  uint8_t(top + height), height};
     script::MenuItem* first = menu->first_item;
     while (first && !first->commands) first = first->next;
     e.item = first;
     e.choice_code = 10;
-    w.current_window = screen::Geometry{e.left, e.right, e.width, e.top, e.bottom, e.height};
-    script::loader.current_menu = menu;
-    script::loader.current_item = first;
+    e.numbered = script::settings.quickselect;
 }
 
 TempDir::TempDir() {

@@ -85,6 +85,12 @@ struct RecordingHost : platform::Headless {
 class PromptsFixture : public ::testing::Test {
 protected:
     RecordingHost host;
+    commands::RunContext run;  // the option open_option opened, at its first line
+    interaction::Outcome ended;  // how the command under test ended
+
+    // The state it left for the runner: IDLE when it waited for nothing.
+    uint16_t ended_state() const { return ended ? ended->state : uint16_t(interaction::IDLE); }
+    uint8_t ended_arg() const { return ended ? ended->arg : uint8_t(0); }
 
     void SetUp() override {
         platform::set_host(&host);
@@ -121,8 +127,7 @@ protected:
         return screen::video.grid.at(column, row).attr;
     }
     // A first menu titled Main with one option whose command lines are `lines`, opened and
-    // drawn as the program shows it; the option is current and its first line is the
-    // command being run.
+    // drawn as the program shows it; the option is current, and `run` runs its first line.
     script::MenuItem* open_option(const std::vector<std::string>& lines, uint8_t palette = 0) {
         auto& r = script::records;
         script::Menu* menu = r.new_menu();
@@ -143,13 +148,12 @@ protected:
         menu->first_item = item;
         menu->item_count = 1;
         r.first_menu = menu;
-        script::loader.current_menu = menu;
-        script::loader.current_item = item;
-        if (screen::open_menu_window(menu)) {
+        if (screen::open_menu_window(menu, script::settings.quickselect) ==
+            screen::Refusal::OPENED) {
             screen::draw_menu_window(nullptr);
             screen::move_highlight(item);
         }
-        script::loader.current_command = item->commands;
+        run = commands::RunContext{item, item->commands, lines.empty() ? "" : lines.front()};
         return item;
     }
     // A function key slot with a command, so that the key gives JUMP.

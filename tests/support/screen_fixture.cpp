@@ -1,4 +1,6 @@
 // Shared help for screen tests.
+#include "interaction/boxes.h"
+#include "screen/text_box.h"
 #include "script/environment.h"
 #include "support/screen_fixture.h"
 
@@ -155,6 +157,18 @@ script::DisplayBox* add_display_box(const std::vector<std::string>& lines, uint8
     (r.last_display_box ? r.last_display_box->next : r.first_display_box) = box;
     r.last_display_box = box;
     return box;
+}
+
+int open_menu(script::Menu* menu) {
+    return interaction::open_menu(menu, script::settings.quickselect).opened ? 1 : 0;
+}
+
+bool open_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
+              uint8_t palette) {
+    const screen::Refusal why = screen::open_text_box(lines, column, row, palette);
+    if (why == screen::Refusal::OPENED) return true;
+    interaction::report_refusal(why);
+    return false;
 }
 
 void ScreenTest::SetUp() {

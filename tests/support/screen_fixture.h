@@ -35,6 +35,14 @@ uint8_t char_at(uint8_t column, uint8_t row);
 // A copy of every cell, for comparing the screen before and after.
 std::vector<platform::Cell> snapshot();
 
+// Opens a menu as the program does: its window as the new top level (1), or the error box
+// that says why it cannot (0).
+int open_menu(script::Menu* menu);
+// Opens a text box as the program does, left open for the test (true); or the box saying it
+// is too large (false).
+bool open_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
+              uint8_t palette);
+
 // A new empty directory of its own under the system's temporary directory (a random name,
 // so that test runs side by side never share one); the caller removes it.
 std::filesystem::path make_temp_dir(const std::string& tag);

@@ -181,12 +181,11 @@ TEST_P(SkipCommands, MovesToTheMatchingLine) {
         if (!lines.empty()) lines.back()->next = line;
         lines.push_back(line);
     }
-    script::loader.current_command = lines.front();
-    conditions::skip_commands();
+    const script::CommandLine* stopped = conditions::skip_commands(lines.front());
     if (c.stops_at < 0)
-        EXPECT_EQ(script::loader.current_command, nullptr);
+        EXPECT_EQ(stopped, nullptr);
     else
-        EXPECT_EQ(script::loader.current_command, lines[size_t(c.stops_at)]);
+        EXPECT_EQ(stopped, lines[size_t(c.stops_at)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SkipCommands, ::testing::Values(
@@ -203,9 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkipCommands, ::testing::Values(
 
 TEST(SkipCommands, WithNoCurrentCommandThereIsNothingToSkip) {
     ScriptSandbox sandbox;
-    script::loader.current_command = nullptr;
-    conditions::skip_commands();
-    EXPECT_EQ(script::loader.current_command, nullptr);
+    EXPECT_EQ(conditions::skip_commands(nullptr), nullptr);
 }
 
 TEST(PathExists, FilesAndDirectoriesWithoutChangingTheCurrentDirectory) {

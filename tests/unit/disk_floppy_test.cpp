@@ -30,7 +30,7 @@ TEST_P(FloppyCommand, FindsTheDriveOrSaysNone) {
     open_option({c.line});
     host.then_type(" ");   // ready at the request box
     host.then_type("\r");  // the error box, if any
-    commands::floppy_command(c.line);
+    ended = commands::floppy_command(c.line);
 
     ASSERT_GE(host.frames.size(), 1u);
     const auto& request = host.frames.front();
@@ -41,7 +41,7 @@ TEST_P(FloppyCommand, FindsTheDriveOrSaysNone) {
     EXPECT_EQ(screen::windows.level, 0);
     if (c.token) {
         EXPECT_EQ(host.idle_calls, 1);
-        EXPECT_EQ(interaction::events.state, interaction::IDLE);
+        EXPECT_EQ(ended_state(), interaction::IDLE);
         ASSERT_EQ(script::answers.answer_count, 1);
         EXPECT_EQ(script::answers.entries[0].token, c.token);
         EXPECT_EQ(script::answers.entries[0].answer, c.answer);
@@ -50,8 +50,8 @@ TEST_P(FloppyCommand, FindsTheDriveOrSaysNone) {
         EXPECT_EQ(host.idle_calls, 2);
         EXPECT_TRUE(shows(host.last_frame(), "No Formated Floppy Diskette Was Found."));
         EXPECT_TRUE(shows(host.last_frame(), "Action Aborted."));
-        EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
-        EXPECT_EQ(interaction::events.state_arg, 1);
+        EXPECT_EQ(ended_state(), interaction::ESCAPE);
+        EXPECT_EQ(ended_arg(), 1);
         EXPECT_EQ(script::answers.answer_count, 0);
     }
 }
@@ -80,7 +80,7 @@ TEST_F(FloppyBoxes, LookingBoxShownWhileSearching) {
     host.drives[1] = 1;
     open_option({"#floppy DISK"});
     host.then_type("x");
-    commands::floppy_command("#floppy DISK");
+    ended = commands::floppy_command("#floppy DISK");
     EXPECT_TRUE(host.ever_showed("Looking for a Formatted Diskette."));
     EXPECT_TRUE(host.ever_showed("Please wait."));
     EXPECT_FALSE(shows(corvalis_test::grid_rows(screen::video.grid), "Please wait."));
@@ -91,8 +91,8 @@ TEST_F(FloppyBoxes, EscapeAtTheRequestEndsWithNoFurtherBox) {
     host.drives[1] = 1;
     open_option({"#floppy DISK"});
     host.then_type("\x1b");
-    commands::floppy_command("#floppy DISK");
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
+    ended = commands::floppy_command("#floppy DISK");
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
     EXPECT_EQ(host.idle_calls, 1);
     EXPECT_FALSE(host.ever_showed("Looking for a Formatted Diskette."));
     EXPECT_EQ(script::answers.answer_count, 0);
@@ -105,9 +105,9 @@ TEST_F(FloppyBoxes, HotKeyAtTheRequestIsFollowed) {
     host.drives[1] = 1;
     open_option({"#floppy DISK"});
     host.then_press(scan::f(2));  // F2
-    commands::floppy_command("#floppy DISK");
-    EXPECT_EQ(interaction::events.state, interaction::JUMP);
-    EXPECT_EQ(interaction::events.state_arg, 2);
+    ended = commands::floppy_command("#floppy DISK");
+    EXPECT_EQ(ended_state(), interaction::JUMP);
+    EXPECT_EQ(ended_arg(), 2);
     EXPECT_EQ(script::answers.answer_count, 0);
 }
 
@@ -117,9 +117,9 @@ TEST_F(FloppyBoxes, HotKeyAtTheErrorBoxIsFollowed) {
     open_option({"#floppy DISK"});
     host.then_type("\r");
     host.then_press(scan::f(2));
-    commands::floppy_command("#floppy DISK");
-    EXPECT_EQ(interaction::events.state, interaction::JUMP);
-    EXPECT_EQ(interaction::events.state_arg, 2);
+    ended = commands::floppy_command("#floppy DISK");
+    EXPECT_EQ(ended_state(), interaction::JUMP);
+    EXPECT_EQ(ended_arg(), 2);
 }
 
 TEST_F(FloppyBoxes, BoxesTakeThePaletteOfTheTopMenu) {
@@ -137,7 +137,7 @@ TEST_F(FloppyBoxes, BoxesTakeThePaletteOfTheTopMenu) {
                 }
         h.type(" ");
     });
-    commands::floppy_command("#floppy DISK");
+    ended = commands::floppy_command("#floppy DISK");
     EXPECT_EQ(frame_attr, script::palette_attribute(5, 4));
 }
 

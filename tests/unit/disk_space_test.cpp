@@ -29,11 +29,10 @@ TEST_P(SpaceCommand, PassesOrStopsWithItsBox) {
     const SpaceCase& c = GetParam();
     if (c.drive != 255) host.drives[c.drive] = c.free;
     open_option({c.line, "echo done"});
-    interaction::events.state = interaction::IDLE;
     host.then_type("\r");
-    commands::space_command(c.line);
+    ended = commands::space_command(c.line);
     if (!c.first) {
-        EXPECT_EQ(interaction::events.state, interaction::IDLE);
+        EXPECT_EQ(ended_state(), interaction::IDLE);
         EXPECT_EQ(host.idle_calls, 0);
         return;
     }
@@ -41,8 +40,8 @@ TEST_P(SpaceCommand, PassesOrStopsWithItsBox) {
     EXPECT_TRUE(corvalis_test::shows(host.last_frame(), c.first)) << c.first;
     EXPECT_TRUE(corvalis_test::shows(host.last_frame(), c.second)) << c.second;
     EXPECT_TRUE(corvalis_test::shows(host.last_frame(), "Error - Error - Error - Error"));
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
-    EXPECT_EQ(interaction::events.state_arg, 1);
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
+    EXPECT_EQ(ended_arg(), 1);
     // The box is closed again: only the menu is open.
     EXPECT_EQ(screen::windows.level, 0);
     EXPECT_FALSE(corvalis_test::shows(corvalis_test::grid_rows(screen::video.grid), c.first));
@@ -104,10 +103,10 @@ TEST_F(SpaceBox, HotKeyAtTheErrorBoxOnlyEndsTheOption) {
     host.drives[3] = 1;
     open_option({"#space C: 500"});
     host.then_press(scan::f(5));  // F5
-    commands::space_command("#space C: 500");
+    ended = commands::space_command("#space C: 500");
     EXPECT_EQ(host.idle_calls, 1);
-    EXPECT_EQ(interaction::events.state, interaction::ESCAPE);
-    EXPECT_EQ(interaction::events.state_arg, 1);
+    EXPECT_EQ(ended_state(), interaction::ESCAPE);
+    EXPECT_EQ(ended_arg(), 1);
 }
 
 TEST_F(SpaceBox, ReplacedTextsAreNotFormats) {
@@ -117,7 +116,7 @@ TEST_F(SpaceBox, ReplacedTextsAreNotFormats) {
     host.drives[3] = 1;
     open_option({"#space C: 7"});
     host.then_type("\r");
-    commands::space_command("#space C: 7");
+    ended = commands::space_command("#space C: 7");
     EXPECT_TRUE(corvalis_test::shows(host.last_frame(), "Need 100% K: 7 K (%d%) %n %lu"));
     EXPECT_TRUE(corvalis_test::shows(host.last_frame(), "on C: or %c:"));
 }

@@ -4,6 +4,7 @@
 
 #include "app/handoff.h"
 #include "commands/handoff.h"
+#include "interaction/boxes.h"
 #include "screen/windows.h"
 #include "script/settings.h"
 #include "support/interaction_fixture.h"
@@ -42,7 +43,7 @@ struct Resume : Fixture {
         app::start_menus();
     }
     std::string top_title() { return screen::windows.levels[screen::windows.level].menu->title; }
-    std::string current() { return script::loader.current_item->text; }
+    std::string current() { return screen::top_level()->item->text; }
 };
 
 TEST_F(Resume, OneLevelHighlightsTheSameLineAndDeletesTheFile) {
@@ -135,12 +136,10 @@ TEST_F(Resume, WrittenRecordReadsBackToTheSamePlace) {
     app::start_menus();
     screen::windows.levels[0].item = main->first_item->next->next;
     screen::windows.levels[0].choice_code = 10;
-    script::loader.current_item = screen::windows.levels[0].item;
-    ASSERT_EQ(screen::open_menu_window(tools), 1);
+    ASSERT_TRUE(interaction::open_menu(tools, script::settings.quickselect).opened);
     script::MenuItem* view = tools->first_item->next->next;
     screen::windows.levels[1].item = view;
-    script::loader.current_command = view->commands;
-    dir.write("menu.BAT", commands::compose_handoff_file().bytes);
+    dir.write("menu.BAT", commands::compose_handoff_file(view->commands).bytes);
 
     reset_everything(host);
     SetUp();

@@ -341,10 +341,9 @@ struct TypedAnswers : Fixture {
         show_by_hand(m, 10, 4);
     }
     commands::HandoffFile compose(script::MenuItem* option, const std::string& answer) {
-        script::loader.current_command = option->commands;
         script::answers.clear();
         put_answer("%F%", answer, true);
-        return commands::compose_handoff_file();
+        return commands::compose_handoff_file(option->commands);
     }
     Composed compose_row(size_t row, const std::string& answer) {
         const commands::HandoffFile f = compose(options[row], answer);
@@ -480,13 +479,12 @@ TEST_F(TypedAnswers, WrittenAsTheyStandWhereNoReferenceWorks) {
 TEST_F(TypedAnswers, DefinedOnceInTheOrderFirstUsedAndOnlyWhenUsed) {
     script::Menu* m = make_menu("Two");
     script::MenuItem* option = add_option(m, "Run", {"echo %B%", "echo %A% %B%", "echo none"});
-    script::loader.current_command = option->commands;
     script::answers.clear();
     put_answer("%A%", "first", true);
     put_answer("%B%", "second", true);
     put_answer("%C%", "unused", true);
     put_answer("%D%", "X:", false);
-    const std::string bytes = commands::compose_handoff_file().bytes;
+    const std::string bytes = commands::compose_handoff_file(option->commands).bytes;
     EXPECT_EQ(bytes.substr(bytes.find('\n') + 1),
               "corva_a1='second'\ncorva_a2='first'\n"
               "echo \"${corva_a1}\"\necho \"${corva_a2}\" \"${corva_a1}\"\necho none\n");
@@ -497,10 +495,10 @@ TEST_F(TypedAnswers, ValuesFromTheScriptAreWrittenAsTheyStand) {
     script::MenuItem* option = add_option(m, "Run", {"cp x %D%:"});
     screen::reset_windows();
     show_by_hand(m, 10, 4);
-    script::loader.current_command = option->commands;
     script::answers.clear();
     put_answer("%D%", "A", false);
-    EXPECT_EQ(commands::compose_handoff_file().bytes, "@REM   Temporary file for Corvalis :AJ\ncp x A:\n");
+    EXPECT_EQ(commands::compose_handoff_file(option->commands).bytes,
+              "@REM   Temporary file for Corvalis :AJ\ncp x A:\n");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ const std::string head = "@REM   Temporary file for Corvalis :";
 struct Writer : Fixture {
     script::Menu* main = nullptr;
     script::Menu* sub = nullptr;
+    const script::CommandLine* from = nullptr;  // the line the hand-off starts at
     void SetUp() override {
         Fixture::SetUp();
         main = make_menu("Main");
@@ -40,8 +41,7 @@ struct Writer : Fixture {
         top.choice_code = uint16_t(choice);
         script::Menu* m = make_menu("Run");
         script::MenuItem* option = add_option(m, "Run", commands);
-        script::loader.current_item = option;
-        script::loader.current_command = option->commands;
+        from = option->commands;
         return option;
     }
 };
@@ -52,9 +52,8 @@ TEST_F(Writer, TwoLevelRecordAndCommandsAsWritten) {
     show_by_hand(sub, 20, 6);
     script::MenuItem* wp = add_option(sub, "Word", {"cd \\apps\\wp", "wp %FILE%"});
     screen::windows.levels[1].item = wp;  // line 2
-    script::loader.current_item = wp;
-    script::loader.current_command = wp->commands;
-    const commands::HandoffFile f = commands::compose_handoff_file();
+    from = wp->commands;
+    const commands::HandoffFile f = commands::compose_handoff_file(from);
     EXPECT_EQ(f.bytes, head + "CJBJ\ncd \\apps\\wp\nwp %FILE%\n");
     EXPECT_EQ(f.exit_code, 0);
 }
@@ -63,20 +62,20 @@ TEST_F(Writer, FunctionKeyAtTheFirstMenuGivesN) {
     show_by_hand(main, 10, 4);
     screen::windows.levels[0].choice_code = 14;  // F3
     show_by_hand(sub, 20, 6);
-    script::loader.current_command = sub->first_item->commands;
-    EXPECT_EQ(commands::compose_handoff_file().bytes, head + "ANAJ\nedit\n");
+    from = sub->first_item->commands;
+    EXPECT_EQ(commands::compose_handoff_file(from).bytes, head + "ANAJ\nedit\n");
 }
 
 TEST_F(Writer, ExitAfterACommandEndsTheFileWithCodeTwo) {
     choose(1, 10, {"echo a", "echo b", "#exit now", "echo never"});
-    const commands::HandoffFile f = commands::compose_handoff_file();
+    const commands::HandoffFile f = commands::compose_handoff_file(from);
     EXPECT_EQ(f.bytes, head + "AJ\necho a\necho b\n");
     EXPECT_EQ(f.exit_code, 2);
 }
 
 TEST_F(Writer, BuiltInLinesAfterTheFirstCommandAreWrittenAsTheyStand) {
     choose(1, 10, {"cls", "#display 1,2", "\"quoted", "%Sub", "#logout", "#reboot", "#endif"});
-    EXPECT_EQ(commands::compose_handoff_file().bytes,
+    EXPECT_EQ(commands::compose_handoff_file(from).bytes,
               head + "AJ\ncls\n#display 1,2\n\"quoted\n%Sub\n#logout\n#reboot\n");
 }
 
@@ -87,7 +86,7 @@ TEST_F(Writer, FalseConditionLeavesItsSectionOut) {
            {"echo first", "#if_exist " + dir.file("missing"), "echo missing", "#else",
             "echo else", "#endif", "#if_exist " + dir.file("here"), "echo here", "#else",
             "echo not here", "#endif", "echo last"});
-    EXPECT_EQ(commands::compose_handoff_file().bytes,
+    EXPECT_EQ(commands::compose_handoff_file(from).bytes,
               head + "AJ\necho first\necho else\necho here\necho last\n");
 }
 
@@ -95,7 +94,7 @@ TEST_F(Writer, AnswersAreFilledInAndOtherNamesLeftAsWritten) {
     choose(1, 10, {"copy %SRC% %DEST% %FILE% 100%", "echo %src%"});
     put_answer("%SRC%", "a.txt");
     put_answer("%DEST%", "");  // empty: left as written
-    EXPECT_EQ(commands::compose_handoff_file().bytes,
+    EXPECT_EQ(commands::compose_handoff_file(from).bytes,
               head + "AJ\ncopy a.txt %DEST% %FILE% 100%\necho a.txt\n");
 }
 
@@ -107,7 +106,7 @@ TEST_F(Writer, TypedAnswersAreDefinedRightAfterTheFirstLineOnlyWhenAWrittenLineU
     put_answer("%A%", "it's", true);
     put_answer("%B%", "skipped", true);
     put_answer("%C%", "after exit", true);
-    const commands::HandoffFile f = commands::compose_handoff_file();
+    const commands::HandoffFile f = commands::compose_handoff_file(from);
     EXPECT_EQ(f.bytes, head + "AJ\ncorva_a1='it'\\''s'\ncd /srv\necho \"${corva_a1}\"\necho \"${corva_a1}\"\n");
     EXPECT_EQ(f.exit_code, 2);
 }
@@ -117,7 +116,7 @@ TEST_F(Writer, WritesTheFileWithModeSixHundredAndEnds) {
     set_t(dir.file("menu.BAT"));
     choose(1, 10, {"echo hi"});
     try {
-        commands::write_handoff_file();
+        commands::write_handoff_file(from);
         FAIL() << "returned";
     } catch (const platform::ProcessEnded& e) {
         EXPECT_EQ(e.code, 0);
@@ -133,7 +132,7 @@ TEST_F(Writer, ExitCodeTwoFromTheFile) {
     set_t(dir.file("menu.BAT"));
     choose(1, 10, {"echo hi", "#EXIT"});
     try {
-        commands::write_handoff_file();
+        commands::write_handoff_file(from);
         FAIL() << "returned";
     } catch (const platform::ProcessEnded& e) {
         EXPECT_EQ(e.code, 2);
@@ -146,7 +145,7 @@ TEST_F(Writer, FileThatCannotBeMadeIsFatalErrorOne) {
     set_t(dir.file("no/such/dir/menu.BAT"));
     choose(1, 10, {"echo hi"});
     try {
-        commands::write_handoff_file();
+        commands::write_handoff_file(from);
         FAIL() << "returned";
     } catch (const platform::ProcessEnded& e) {
         EXPECT_EQ(e.code, 1);
@@ -160,7 +159,7 @@ TEST_F(Writer, NeverWritesThroughASymbolicLink) {
     ASSERT_EQ(::symlink(dir.file("target").c_str(), dir.file("menu.BAT").c_str()), 0);
     set_t(dir.file("menu.BAT"));
     choose(1, 10, {"echo hi"});
-    EXPECT_THROW(commands::write_handoff_file(), platform::ProcessEnded);
+    EXPECT_THROW(commands::write_handoff_file(from), platform::ProcessEnded);
     EXPECT_EQ(dir.read("target"), "keep");
 }
 
@@ -186,8 +185,9 @@ TEST_F(Writer, TheRecordEndsBeforeAControlByte) {
         first.choice_code = 10;
         show_by_hand(sub, 20, 6);
         screen::windows.levels[1].item = sub->first_item;
-        script::loader.current_command = sub->first_item->commands;
-        EXPECT_EQ(commands::compose_handoff_file().bytes, head + c.record + "\nedit\n") << c.line;
+        from = sub->first_item->commands;
+        EXPECT_EQ(commands::compose_handoff_file(from).bytes, head + c.record + "\nedit\n")
+            << c.line;
     }
     // Only the level that cannot be held is left out: the menus below it are recorded.
     screen::reset_windows();
@@ -196,8 +196,8 @@ TEST_F(Writer, TheRecordEndsBeforeAControlByte) {
     show_by_hand(tall, 2, 4);
     auto& second = screen::windows.levels[1];
     for (second.item = tall->first_item; second.item->number != 202;) second.item = second.item->next;
-    script::loader.current_command = sub->first_item->commands;
-    EXPECT_EQ(commands::compose_handoff_file().bytes, head + "CJ\nedit\n");
+    from = sub->first_item->commands;
+    EXPECT_EQ(commands::compose_handoff_file(from).bytes, head + "CJ\nedit\n");
 }
 
 // Files may grow no larger than `bytes` while it lives (SIGXFSZ ignored, so that a write
@@ -228,7 +228,7 @@ TEST_F(Writer, AFileThatCannotBeWrittenWholeIsRemoved) {
     {
         const FileSizeLimit limit(64);
         try {
-            commands::write_handoff_file();
+            commands::write_handoff_file(from);
         } catch (const platform::ProcessEnded& e) {
             ended_with = e.code;
         }

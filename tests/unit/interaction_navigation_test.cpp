@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "interaction/navigation.h"
+#include "screen/windows.h"
 #include "support/interaction_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Navigation : Fixture {
         line.push_back(add_divider(menu, "end"));
         show_by_hand(menu, 10, 4);
     }
-    void at(int n) { script::loader.current_item = line[size_t(n)]; }
+    void at(int n) { screen::top_level()->item = line[size_t(n)]; }
 };
 
 TEST_F(Navigation, FirstAndLastSkipDividers) {
@@ -60,8 +61,8 @@ TEST_F(Navigation, FindLineBeyondTheCountKeepsTheCurrentLine) {
 TEST_F(Navigation, MenuWithoutOptionsGivesNone) {
     script::Menu* empty = make_menu("Empty");
     add_divider(empty, "x");
-    script::loader.current_menu = empty;
-    script::loader.current_item = empty->first_item;
+    screen::top_level()->menu = empty;
+    screen::top_level()->item = empty->first_item;
     EXPECT_EQ(interaction::first_option(), nullptr);
     EXPECT_EQ(interaction::last_option(), nullptr);
     EXPECT_EQ(interaction::next_option(), nullptr);
@@ -73,8 +74,8 @@ TEST_F(Navigation, SingleOptionWrapsToItself) {
     add_divider(one);
     script::MenuItem* only = add_option(one, "Only", {"x"});
     add_divider(one);
-    script::loader.current_menu = one;
-    script::loader.current_item = only;
+    screen::top_level()->menu = one;
+    screen::top_level()->item = only;
     EXPECT_EQ(interaction::next_option(), only);
     EXPECT_EQ(interaction::previous_option(), only);
 }
