@@ -1,7 +1,8 @@
 #!/bin/sh
 # Whole-process benchmark: time from start to the first presented screen, the bytes sent to
-# the terminal for it, and peak memory, for the example script and for a generated script of
-# 1,000 menus; each beside `dialog --menu` showing a menu of the same lines and beside the
+# the terminal for it, the CPU time and minor page faults of the whole process (start to
+# ending; unlike the time, hardly moved by the machine's load) and peak memory, for the
+# example script and for a generated script of 1,000 menus; each beside `dialog --menu` showing a menu of the same lines and beside the
 # floor, a small static program that only writes the same bytes to the terminal and waits,
 # all started the same way in the same run, their starts interleaved. The menu is started
 # again after every chosen option, so this is what a user waits for each time. Run by hand
@@ -101,11 +102,11 @@ measure() {
         printf '  %-14s %9s %9s %9s %9s %9s %9s %9s %9s\n' "$@"
     }
     line "" corvalis bindery dialog floor c/dialog b/dialog c/floor b/floor
-    for f in time_ms_median bytes peak_kib; do
+    for f in time_ms_median cpu_ms_median minor_faults bytes peak_kib; do
         set --
         for p in corvalis bindery dialog floor; do
             case $f in
-            time_ms_median) v=$(field time_ms_median <"$work/$p.runs" | sort -n |
+            time_ms_median | cpu_ms_median | minor_faults) v=$(field $f <"$work/$p.runs" | sort -n |
                 awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }') ;;
             bytes) v=$(field bytes <"$work/$p.runs" | sort -n | head -n 1) ;;
             peak_kib) v=$(field peak_kib <"$work/$p.runs" | sort -n | tail -n 1) ;;

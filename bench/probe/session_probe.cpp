@@ -144,6 +144,7 @@ int first_screen(const Options& o) {
     std::vector<double> times;
     uint64_t bytes_min = UINT64_MAX, bytes_max = 0;
     long peak = 0;
+    std::vector<double> cpu, faults;
     for (int run = 0; run < o.runs; ++run) {
         Session s(o);
         if (!s.screen_up(o, o.marker)) {
@@ -160,10 +161,13 @@ int first_screen(const Options& o) {
         }
         s.end();
         peak = std::max(peak, s.term.peak_memory_kib());
+        cpu.push_back(s.term.cpu_ms());
+        faults.push_back(double(s.term.minor_faults()));
     }
     std::printf("time_ms_median=%.2f\ntime_ms_min=%.2f\nbytes=%llu\nbytes_max=%llu\npeak_kib=%ld\n",
                 median(times), *std::min_element(times.begin(), times.end()),
                 (unsigned long long)bytes_min, (unsigned long long)bytes_max, peak);
+    std::printf("cpu_ms_median=%.2f\nminor_faults=%.0f\n", median(cpu), median(faults));
     return 0;
 }
 

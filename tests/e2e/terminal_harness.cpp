@@ -362,6 +362,9 @@ void Terminal::reap(bool block) {
     if (r != pid_) return;
     ended_ = true;
     max_rss_kib_ = usage.ru_maxrss;
+    cpu_ms_ = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    minor_faults_ = usage.ru_minflt;
     if (WIFEXITED(st)) {
         status_.exited = true;
         status_.code = WEXITSTATUS(st);

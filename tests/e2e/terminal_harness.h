@@ -179,6 +179,9 @@ public:
     std::vector<pid_t> session_processes(std::string_view name) const;
     // Peak resident memory of the program in KiB, known once it has ended.
     long peak_memory_kib() const { return max_rss_kib_; }
+    // CPU time (user and system) and minor page faults of the program, likewise.
+    double cpu_ms() const { return cpu_ms_; }
+    long minor_faults() const { return minor_faults_; }
 
     // --- counting what the program sends
     uint64_t bytes_received() const { return bytes_in_; }
@@ -203,6 +206,8 @@ private:
     ExitStatus status_;
     bool ended_ = false;
     long max_rss_kib_ = 0;
+    double cpu_ms_ = 0;
+    long minor_faults_ = 0;
     std::string error_;
     std::string transcript_;
     uint64_t bytes_in_ = 0;
