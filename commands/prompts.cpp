@@ -133,10 +133,8 @@ PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answ
         if (e.state == interaction::KEY) {
             const uint8_t c = e.arg;
             if (length < limit && c != 0) {
-                if (c > 127 && utf8)
-                    platform::append_utf8(answer, platform::cp437_to_unicode(c));
-                else
-                    answer += char(c);
+                // Kept as the bytes the terminal sent for it.
+                answer += platform::host().typed_text(c);
                 screen::put_cell(uint8_t(column + length), row, echo ? c : uint8_t('X'), colours);
                 ++length;
             }

@@ -135,8 +135,9 @@ void plain_byte(KeyDecoder& d, uint8_t b) {
     if (b == 0x7F) return push_key(d, 8);
     if (b == 0) return push_key(d, 0, scan::ctrl_at);  // as the PC gives it
     if (b < 0x80) return push_key(d, b);
-    // A byte above 127 outside UTF-8: a Latin-1 character.
-    if (auto c = unicode_to_cp437(b); c && *c >= 0x80) push_key(d, *c);
+    // A byte above 127 outside UTF-8: a character of the terminal's one-byte set.
+    const char32_t u = d.high_bytes[b - 0x80];
+    if (auto c = unicode_to_cp437(u); u != 0 && c && *c >= 0x80) push_key(d, *c);
 }
 
 size_t parse_utf8(KeyDecoder& d, bool at_end) {
@@ -198,6 +199,10 @@ void dispatch_csi(KeyDecoder& d, const Sequence& q, int mods) {
         return;
     }
     if (q.prefix) return;
+    if (q.final == 'R' && q.params.size() == 2 && q.param(0, 1) >= 2 && mods == 0) {
+        d.reports.push_back(CursorReport{q.param(0, 1), q.param(1, 1)});
+        return;
+    }
     Nav nav;
     switch (q.final) {
         case '~': tilde_key(d, q.param(0, 0), mods | modifiers_of(q.param(1, 1))); return;
@@ -355,6 +360,26 @@ void drain(KeyDecoder& d, bool at_end) {
 }
 
 }  // namespace
+
+std::array<char32_t, 128> latin1_high_bytes() {
+    std::array<char32_t, 128> table {};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = char32_t(0x80 + i);
+    return table;
+}
+
+std::string typed_bytes(const KeyDecoder& decoder, uint8_t code) {
+    std::string bytes;
+    if (code < 0x80) return std::string(1, char(code));
+    if (decoder.utf8) {
+        append_utf8(bytes, cp437_to_unicode(code));
+        return bytes;
+    }
+    for (size_t i = 0; i < decoder.high_bytes.size(); ++i) {
+        const char32_t u = decoder.high_bytes[i];
+        if (u != 0 && unicode_to_cp437(u) == code) return std::string(1, char(0x80 + i));
+    }
+    return std::string(1, char(code));
+}
 
 uint8_t alt_scan_code(uint8_t ch) {
     if (ch >= 'A' && ch <= 'Z') ch = uint8_t(ch - 'A' + 'a');

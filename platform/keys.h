@@ -8,6 +8,7 @@
 // the rest on its own). Nothing held ever grows past a small bound.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -50,14 +51,29 @@ enum class KeyDialect : uint8_t {
     rxvt,    // rxvt: F13-F20 are Shift-F3-F10
 };
 
+// The terminal's answer to a cursor position request: 1-based, as the terminal counts.
+struct CursorReport {
+    int row = 0;
+    int column = 0;
+    bool operator==(const CursorReport&) const = default;
+};
+
+// The characters of bytes 128-255 in the character sets of one byte: Latin-1 unless the
+// terminal host says otherwise; 0 for a byte that is no character.
+std::array<char32_t, 128> latin1_high_bytes();
+
 struct KeyDecoder {
-    bool utf8 = true;                 // bytes above 127 are UTF-8 (else Latin-1)
+    bool utf8 = true;                 // bytes above 127 are UTF-8 (else one byte each)
+    std::array<char32_t, 128> high_bytes = latin1_high_bytes();  // what they are then
     KeyDialect dialect = KeyDialect::common;
     std::string held;                 // bytes of an unfinished sequence
     bool discarding = false;          // inside an over-long control sequence, skipping it
     uint8_t buttons = 0;              // mouse buttons held: bit 0 left, bit 1 right
     std::deque<Key> keys;             // decoded keys, oldest first
     std::deque<Pointer> pointers;     // decoded mouse reports, oldest first
+    // Cursor position reports (CSI row ; column R, row 2 or more: row 1 is how xterm sends
+    // a modified F3), oldest first.
+    std::deque<CursorReport> reports;
 };
 
 // Decodes the bytes; complete keys and reports are appended to the queues.
@@ -67,6 +83,10 @@ void feed_decoder(KeyDecoder& decoder, std::string_view bytes);
 void flush_decoder(KeyDecoder& decoder);
 // True while bytes are held waiting for the rest of a sequence.
 inline bool decoder_holding(const KeyDecoder& decoder) { return !decoder.held.empty(); }
+
+// The bytes the terminal sent for a character key the decoder gave as `code` (above 127):
+// UTF-8, or the byte of the one-byte set that decodes to it.
+std::string typed_bytes(const KeyDecoder& decoder, uint8_t code);
 
 // The PC Alt scan code of a character typed with Alt (Alt-A 0x1E, Alt-1 0x78 …); 0 for
 // a character that has none.

@@ -46,6 +46,9 @@ struct CursorState {
     bool visible = false;
     uint8_t column = 0;
     uint8_t row = 0;
+    // Hidden, the cursor still rests at (column, row) when this is set (on the highlighted
+    // option, so that screen readers follow it); otherwise it stays where drawing left it.
+    bool placed = false;
 };
 
 // A key as the PC keyboard gives it: ch 0 marks an extended key whose scan code is `scan`.
@@ -118,6 +121,10 @@ public:
     // Throws away every key and every mouse report already waiting; the last report stays
     // the one read_pointer gives, so that nothing dropped comes back as a change.
     virtual void discard_input() { discard_keys(); }
+    // The bytes the terminal sent for a typed character that read_key gave as `code`, for
+    // keeping as text: UTF-8 in a UTF-8 locale, the locale's own byte otherwise (here: the
+    // code itself).
+    virtual std::string typed_text(uint8_t code);
     // The next queued mouse report, or the last one seen when none is queued; (0, 0) with
     // no mouse. Every report is given out once, in order.
     virtual Pointer read_pointer() = 0;

@@ -37,14 +37,14 @@ CellLook cell_look(uint8_t attr, ColorLevel level) {
             }
             break;
         case ColorLevel::eight:
+            // Dark grey too is bold black: terminals show it brighter than black, never
+            // lighter than light grey (as dim white would be on the console).
             look.fg = ansi_color(fg & 7);
             look.bg = ansi_color(bg);
             look.bold = (fg & 8) != 0;
-            if (look.fg == 0 && look.bg == 0) {
+            if (look.fg == 0 && look.bg == 0 && !look.bold) {
                 look.fg = 7;
-                look.hidden = !look.bold;
-                look.dim = look.bold;
-                look.bold = false;
+                look.hidden = true;
             }
             break;
         case ColorLevel::mono:
@@ -115,10 +115,54 @@ NarrowGlyph narrow_glyph(uint8_t c) {
     }
 }
 
+char ascii_look_alike(uint8_t c) {
+    if (c == 0 || c == 0xFF) return ' ';
+    if (c >= 0x20 && c < 0x7F) return char(c);
+    if (c >= 0xB3 && c <= 0xDA) {
+        const uint8_t arms = kArms[c - 0xB3];
+        return arms == (L | R) ? '-' : arms == (U | D) ? '|' : '+';
+    }
+    // Code page 437 from 0x80: accented letters as their letter, then signs and shapes.
+    static constexpr char kHigh[] =
+        "CueaaaaceeeiiiAAE??ooouuyOUc?Y?f"   // 80-9F
+        "aiounNao?--??!<>::#|++++++|+++++"   // A0-BF
+        "++++-++++++++-+++++++++++++#####"   // C0-DF
+        "a?????u???????e?=+><??/~o..vn2# ";  // E0-FF
+    static_assert(sizeof(kHigh) == 129);
+    if (c >= 0x80) return kHigh[c - 0x80] == '?' ? 0 : kHigh[c - 0x80];
+    switch (c) {
+        case 0x04: case 0x0F: return '*';                 // diamond, sun
+        case 0x07: case 0x09: return 'o';                 // bullet, circle
+        case 0x10: case 0x1A: return '>';                 // right
+        case 0x11: case 0x1B: return '<';                 // left
+        case 0x18: case 0x1E: return '^';                 // up
+        case 0x19: case 0x1F: return 'v';                 // down
+        case 0x12: case 0x17: return '|';                 // up-down
+        case 0x1D: case 0x16: return '-';                 // left-right, bar
+        default: return 0;
+    }
+}
+
 Glyph utf8_glyph(uint8_t c) {
     Glyph g;
     append_utf8(g.bytes, cp437_to_unicode(c));
     return g;
+}
+
+Glyph narrow_terminal_glyph(uint8_t c, const NarrowTerminal& terminal) {
+    if (c == 0 || c == 0xFF || (c >= 0x20 && c < 0x7F))
+        return Glyph{std::string(1, ascii_look_alike(c)), false};
+    if (terminal.locale_byte)
+        if (const auto b = terminal.locale_byte(cp437_to_unicode(c)))
+            return Glyph{std::string(1, *b), false};
+    const NarrowGlyph n = narrow_glyph(c);
+    if (n.line_drawing) {
+        if (terminal.utf8_lines) return utf8_glyph(c);
+        if (terminal.line_drawing)
+            if (const auto l = terminal.line_drawing(n.ch)) return Glyph{std::string(1, *l), true};
+    }
+    const char a = ascii_look_alike(c);
+    return Glyph{std::string(1, a != 0 ? a : '?'), false};
 }
 
 std::string join_sgr(std::string_view bytes) {
@@ -162,7 +206,7 @@ std::string join_sgr(std::string_view bytes) {
 
 namespace {
 
-bool plain(const CellLook& l) { return !l.bold && !l.blink && !l.reverse && !l.dim; }
+bool plain(const CellLook& l) { return !l.bold && !l.blink && !l.reverse; }
 
 std::string times(const std::string& s, int n) {
     if (n <= 0 || s.empty()) return {};
@@ -211,7 +255,7 @@ private:
     bool pen_is(const CellLook& l) const {
         return p.pen_known && (out.level == ColorLevel::mono || p.colours_known) &&
                p.pen.bold == l.bold && p.pen.blink == l.blink && p.pen.reverse == l.reverse &&
-               p.pen.dim == l.dim && p.pen.fg == l.fg && p.pen.bg == l.bg;
+               p.pen.fg == l.fg && p.pen.bg == l.bg;
     }
     int next_change(int row, int from) const {
         const size_t base = size_t(row) * size_t(p.columns);
@@ -246,12 +290,11 @@ std::string Composer::pen_bytes(const CellLook& l) {
     std::string s;
     const CellLook& cur = p.pen;
     const bool reset = !p.pen_known || (cur.bold && !l.bold) || (cur.blink && !l.blink) ||
-                       (cur.reverse && !l.reverse) || (cur.dim && !l.dim);
+                       (cur.reverse && !l.reverse);
     if (reset) s += reset_pen();
     if (l.bold && !p.pen.bold) s += t.bold;
     if (l.blink && !p.pen.blink) s += t.blink;
     if (l.reverse && !p.pen.reverse) s += t.reverse;
-    if (l.dim && !p.pen.dim) s += t.dim;
     if (out.level != ColorLevel::mono) {
         if ((!p.colours_known || p.pen.fg != l.fg) && t.foreground) s += t.foreground(l.fg);
         if ((!p.colours_known || p.pen.bg != l.bg) && t.background) s += t.background(l.bg);
@@ -262,7 +305,7 @@ std::string Composer::pen_bytes(const CellLook& l) {
 }
 
 std::string Composer::reset_pen() {
-    p.pen.bold = p.pen.blink = p.pen.reverse = p.pen.dim = false;
+    p.pen.bold = p.pen.blink = p.pen.reverse = false;
     p.pen_known = true;
     p.colours_known = false;
     // The reset may or may not leave the line-drawing set; it does where it holds its end.
@@ -499,9 +542,14 @@ void Composer::draw_rows(int first_row) {
     }
 }
 
+// The cursor, hidden or not, comes to rest where the program keeps it (on the highlighted
+// option, at an input point): screen readers follow it, and a terminal that cannot hide it
+// shows it where the user looks.
 void Composer::place_cursor(bool show, const CursorState& cursor) {
-    if (!show) return;
+    if (!show && !cursor.placed) return;
+    if (cursor.row >= p.terminal_rows || cursor.column >= p.terminal_columns) return;
     move_to(cursor.row, cursor.column);
+    if (!show) return;
     if (p.cursor_visible != 1) {
         bytes += t.cursor_on;
         p.cursor_visible = 1;
@@ -617,7 +665,6 @@ void prepare_output(Output& out) {
         if (t.bold.empty()) l.bold = false;
         if (t.blink.empty()) l.blink = false;
         if (t.reverse.empty()) l.reverse = false;
-        if (t.dim.empty()) l.dim = false;
         out.looks[size_t(a)] = l;
     }
     lowest_alike(out.look_id, [&](size_t x) { return look_key(out.looks[x]); });

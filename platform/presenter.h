@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,6 @@ struct CellLook {
     bool bold = false;
     bool blink = false;    // attribute bit 7
     bool reverse = false;  // mono: a light background
-    bool dim = false;      // eight colours: dark grey on black, which bold black would hide
     bool hidden = false;   // black on black: nothing shows, so it is drawn as a blank
     bool operator==(const CellLook&) const = default;
 };
@@ -51,6 +51,25 @@ struct NarrowGlyph {
     bool operator==(const NarrowGlyph&) const = default;
 };
 NarrowGlyph narrow_glyph(uint8_t cp437);
+// A plain ASCII character that looks like the code page 437 character (`+ - |` for lines,
+// `#` for blocks, `e` for é), or 0 where none does.
+char ascii_look_alike(uint8_t cp437);
+
+// What a terminal in a locale that is not UTF-8 offers for drawing.
+struct NarrowTerminal {
+    // The locale's own byte for a Unicode character, if it has one.
+    std::function<std::optional<char>(char32_t)> locale_byte;
+    // The terminal's own character for a VT100 line-drawing letter, where its `acsc`
+    // defines the letter and it can switch to the set.
+    std::function<std::optional<char>(char letter)> line_drawing;
+    // The terminal takes UTF-8 whatever the locale and ignores the line-drawing switch (the
+    // Linux console in Unicode mode, terminfo's U8): lines and blocks go as UTF-8.
+    bool utf8_lines = false;
+};
+
+// The glyph `n` times over, written once and repeated by the terminal; empty where the
+// terminal cannot repeat that glyph.
+using RepeatFunction = std::function<std::string(std::string_view glyph, int n)>;
 
 // The control strings of a terminal: the fixed ones as bytes, those with parameters as
 // functions. Empty (or unset) where the terminal has none.
@@ -64,13 +83,11 @@ struct TerminalStrings {
     std::function<std::string(int n)> erase_chars;                   // ech
     std::string erase_line;                                            // el
     std::function<std::string(int ansi)> foreground, background;     // setaf setab
-    std::string normal, bold, blink, reverse, dim;                     // sgr0 bold blink rev dim
+    std::string normal, bold, blink, reverse;                          // sgr0 bold blink rev
     std::string line_drawing_on, line_drawing_off;                     // smacs rmacs
     std::string wrap_off, wrap_on;                                     // rmam smam
     std::string cursor_on, cursor_off;                                 // cnorm civis
-    // The glyph `n` times over, written once and repeated by the terminal (rep); empty
-    // where the terminal cannot repeat that glyph.
-    std::function<std::string(std::string_view glyph, int n)> repeat;
+    RepeatFunction repeat;  // rep, once the terminal has shown that it repeats
     bool erase_in_pen_colour = false;  // bce: erased cells take the pen's background
     bool auto_margin = false;          // am: writing the last column wraps
     bool wrap_waits = false;           // xenl: ... but only at the next character
@@ -90,7 +107,7 @@ struct TerminalPicture {
     int terminal_rows = 0, terminal_columns = 0;
     std::vector<uint32_t> cells;                  // empty: the next frame starts from a clear
     CellLook pen;
-    bool pen_known = false;                       // bold, blink, reverse and dim
+    bool pen_known = false;                       // bold, blink and reverse
     bool colours_known = false;
     int line_drawing = -1;                        // -1 unknown, 0 off, 1 on
     int cursor_row = -1, cursor_column = -1;      // -1 unknown
@@ -115,6 +132,10 @@ struct Output {
 
 // The glyph of a code page 437 character in a UTF-8 terminal.
 Glyph utf8_glyph(uint8_t cp437);
+// The glyph of a code page 437 character in a locale that is not UTF-8: ASCII as itself;
+// the locale's own character; UTF-8 lines where the terminal takes them; the terminal's
+// line drawing; an ASCII look-alike; '?' last.
+Glyph narrow_terminal_glyph(uint8_t cp437, const NarrowTerminal& terminal);
 void prepare_output(Output& out);
 // Forgets what the terminal shows: the next frame clears it and draws everything.
 void forget_picture(Output& out);

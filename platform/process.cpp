@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 
 extern char** environ;
 
@@ -20,6 +21,13 @@ Platform* current = nullptr;
 
 Platform& host() { return current ? *current : real_host(); }
 void set_host(Platform* p) { current = p; }
+
+std::string Platform::typed_text(uint8_t code) {
+    std::string bytes;
+    if (code > 127 && utf8_locale()) append_utf8(bytes, cp437_to_unicode(code));
+    else bytes += char(code);
+    return bytes;
+}
 
 void Platform::prepare_process() {
     discard_standard_output();

@@ -23,7 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <cwchar>
+#include <cwctype>
 #include <exception>
 
 #include "platform/drives.h"
@@ -66,9 +68,30 @@ TerminalHost* host_to_restore = nullptr;
 std::terminate_handler previous_terminate = nullptr;
 void restore_on_terminate();
 
+// How long the first screen waits at most for the answer to the repeat probe. A terminal
+// answers within its round trip; one that has not answered by then is drawn without
+// repeats, and a late answer still lets the later frames use them.
+constexpr std::chrono::milliseconds kProbeWait{100};
+// The probe is written on this row (0-based): its answer then cannot be taken for a key
+// (xterm sends a modified F3 as a report of row 1).
+constexpr int kProbeRow = 1;
+
 // Any-motion tracking (falling back to button and drag tracking), reported in SGR form.
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+
+// What bytes 128-255 are in the locale's one-byte character set; Latin-1 where the locale
+// has no character for a byte (the C locale has none).
+std::array<char32_t, 128> locale_high_bytes() {
+    std::array<char32_t, 128> table = latin1_high_bytes();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const char byte = char(0x80 + i);
+        wchar_t w = 0;
+        std::mbstate_t state {};
+        if (std::mbrtowc(&w, &byte, 1, &state) == 1) table[i] = char32_t(w);
+    }
+    return table;
+}
 
 class TerminalHost final : public Platform {
 public:
@@ -86,6 +109,7 @@ public:
     Key read_key() override;
     void discard_keys() override;
     void discard_input() override;
+    std::string typed_text(uint8_t code) override { return typed_bytes(decoder, code); }
     Pointer read_pointer() override;
     std::string terminal_name() override;
     void enable_mouse() override;
@@ -111,6 +135,9 @@ private:
     void load_type();
     void set_raw_mode();
     void start_output();
+    std::string repeat_probe();
+    void take_reports();
+    void await_probe();
     void prepare_glyphs();
     void write_raw(std::string_view bytes);
 
@@ -133,6 +160,15 @@ private:
     ColorLevel level = ColorLevel::mono;
     KeyDecoder decoder;
     Clock::time_point last_byte;
+    // The repeat probe: glyphs and repeats written at start, then a cursor position request;
+    // where the cursor ended says which repeats the terminal performs.
+    struct RepeatProbe {
+        bool waiting = false;           // asked, not yet answered
+        Clock::time_point sent;
+        int single_column = 0;          // the answer's column when single bytes are repeated
+        int multibyte_column = 0;       // 0: not asked; where UTF-8 glyphs are repeated too
+        RepeatFunction single, any;     // the repeats to use on each answer
+    } probe;
     Output output;         // what the terminal shows, and how to change it
     Grid shown;            // the grid as last presented, drawn again after a resize
     bool shown_valid = false;
@@ -199,6 +235,7 @@ void TerminalHost::open_terminal() {
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     decoder = KeyDecoder{};
     decoder.utf8 = utf8;
+    if (!utf8) decoder.high_bytes = locale_high_bytes();
     // Nothing typed may end or suspend the program.
     ignore_break_signals();
     install_signal_handlers();
@@ -284,17 +321,18 @@ void TerminalHost::start_output() {
     output.level = level;
     // tmux (3.3) repeats only characters of one byte, whatever the terminal type inside it
     // says; one set up with TERM=xterm-256color would lose the rest of every shaded row.
-    output.strings = terminal_strings(level, std::getenv("TMUX") != nullptr);
+    output.strings = terminal_strings(level);
     prepare_glyphs();
     prepare_output(output);
 
     open = true;
     gone = false;
     shown_valid = false;
-    // The terminal in a known state: its line-drawing set ready, the alternate screen, the
-    // whole screen scrolling, the plain pen, no insert mode, wrapping as its description
-    // says, the cursor hidden. The first present clears the screen.
-    std::string start = capability_bytes("enacs") + capability_bytes("smcup") +
+    // The terminal in a known state: its line-drawing set ready (where it is used), the
+    // alternate screen, the whole screen scrolling, the plain pen, no insert mode, wrapping
+    // as its description says, the cursor hidden. The first present clears the screen.
+    std::string start = (output.uses_line_drawing ? capability_bytes("enacs") : std::string()) +
+                        capability_bytes("smcup") +
                         capability_bytes("csr", 0, terminal_rows - 1) + capability_bytes("sgr0") +
                         capability_bytes("rmir");
     if (has_capability("smam") && has_capability("rmam"))
@@ -303,10 +341,81 @@ void TerminalHost::start_output() {
         start += capability_bytes("civis");
         output.shown.cursor_visible = 0;
     }
+    start += repeat_probe();
     write_raw(start);
+    if (probe.waiting) probe.sent = Clock::now();
+}
+
+// Repeats only where the terminal performs them: many that claim them (mosh, GNU screen
+// under TERM=xterm-256color) ignore them, and every run of a glyph would lose its rest.
+// The probe writes a letter and repeats it once, then (in a UTF-8 locale) a shade and
+// repeats it twice, and asks where the cursor is: column 3, 4, 5 or 6 tells which of the
+// two repeats took effect. The first frame clears what the probe drew.
+std::string TerminalHost::repeat_probe() {
+    probe = RepeatProbe{};
+    // tmux (3.3) repeats only characters of one byte, whatever the terminal type inside it
+    // says.
+    probe.single = repeat_function(true);
+    if (std::getenv("TMUX") == nullptr) probe.any = repeat_function(false);
+    const std::string ask = capability_bytes("u7");
+    if (!probe.single || ask.empty() || terminal_rows <= kProbeRow) return {};
+    std::string bytes = capability_bytes("cup", kProbeRow, 0) + probe.single("x", 2);
+    probe.single_column = 3;
+    if (utf8 && probe.any) {
+        const std::string shade = output.glyphs[0xB0].bytes;
+        const std::string twice = probe.any(shade, 3);
+        if (!twice.empty()) {
+            bytes += twice;
+            probe.single_column = 4;
+            probe.multibyte_column = 6;
+        }
+    }
+    probe.waiting = true;
+    // The cursor is somewhere on the probe's row: the first frame places it afresh.
+    output.shown.cursor_row = output.shown.cursor_column = -1;
+    return bytes + ask;
+}
+
+void TerminalHost::take_reports() {
+    while (!decoder.reports.empty()) {
+        const CursorReport r = decoder.reports.front();
+        decoder.reports.pop_front();
+        if (!probe.waiting || r.row != kProbeRow + 1) continue;
+        probe.waiting = false;
+        if (probe.multibyte_column != 0 && r.column == probe.multibyte_column)
+            output.strings.repeat = probe.any;
+        else if (r.column == probe.single_column)
+            output.strings.repeat = probe.single;
+    }
+}
+
+// The first screen waits for the probe's answer, for at most kProbeWait since it was sent.
+void TerminalHost::await_probe() {
+    while (probe.waiting && !gone) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            probe.sent + kProbeWait - Clock::now());
+        if (left.count() <= 0) return;
+        struct pollfd fds[2] = {{input_fd, POLLIN, 0}, {signal_flags.pipe_read, POLLIN, 0}};
+        const int n = ::poll(fds, signal_flags.pipe_read >= 0 ? 2 : 1, int(left.count()) + 1);
+        if (n < 0 && errno != EINTR) hang_up();
+        check_signals();
+        if (n > 0 && fds[0].revents) read_available();
+    }
 }
 
 void TerminalHost::prepare_glyphs() {
+    NarrowTerminal narrow;
+    if (!utf8) {
+        narrow.locale_byte = [](char32_t u) -> std::optional<char> {
+            char bytes[MB_LEN_MAX];
+            std::mbstate_t state {};
+            if (!std::iswprint(wint_t(u))) return {};
+            if (std::wcrtomb(bytes, wchar_t(u), &state) != 1) return {};
+            return bytes[0];
+        };
+        narrow.line_drawing = line_drawing_character;
+        narrow.utf8_lines = takes_utf8_lines();
+    }
     for (int c = 0; c < 256; ++c) {
         Glyph& g = output.glyphs[size_t(c)];
         if (utf8) {
@@ -314,9 +423,7 @@ void TerminalHost::prepare_glyphs() {
             const bool one_cell = ::wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))) == 1;
             g = utf8_glyph(one_cell ? uint8_t(c) : uint8_t('?'));
         } else {
-            const NarrowGlyph n = narrow_glyph(uint8_t(c));
-            if (n.line_drawing) g = line_drawing_glyph(n.ch);
-            else g = Glyph{std::string(1, n.ch), false};
+            g = narrow_terminal_glyph(uint8_t(c), narrow);
         }
     }
 }
@@ -326,6 +433,7 @@ void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
     // Presents come before every ending too: a hang-up or SIGTERM that came meanwhile
     // ends here, before anything is handed off.
     check_endings();
+    if (probe.waiting && !shown_valid) await_probe();
     if (signal_flags.resized) handle_resize();
     // A terminal made smaller since start-up shows the grid clipped.
     write_raw(frame_bytes(output, grid, cursor, terminal_rows, terminal_columns));
@@ -391,6 +499,7 @@ void TerminalHost::read_available() {
             const ssize_t k = ::read(input_fd, buffer, sizeof buffer);
             if (k > 0) {
                 feed_decoder(decoder, std::string_view(buffer, size_t(k)));
+                take_reports();
                 last_byte = Clock::now();
                 continue;
             }

@@ -187,7 +187,7 @@ ColorLevel color_level() {
     return colours >= 16 ? ColorLevel::sixteen : ColorLevel::eight;
 }
 
-TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes) {
+TerminalStrings terminal_strings(ColorLevel level) {
     TerminalStrings t;
     t.cursor_address = with_two("cup");
     t.column_address = with_one("hpa");
@@ -213,7 +213,6 @@ TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes) {
     t.bold = fixed("bold");
     t.blink = fixed("blink");
     t.reverse = fixed("rev");
-    t.dim = fixed("dim");
     if (level != ColorLevel::mono) {
         // Attributes that this terminal cannot show together with colours.
         const int ncv = tigetnum("ncv");
@@ -221,7 +220,6 @@ TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes) {
             if (ncv & 32) t.bold.clear();
             if (ncv & 8) t.blink.clear();
             if (ncv & 4) t.reverse.clear();
-            if (ncv & 16) t.dim.clear();
         }
     }
     t.line_drawing_on = fixed("smacs");
@@ -234,59 +232,39 @@ TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes) {
     t.auto_margin = flag("am");
     t.wrap_waits = flag("xenl");
 
-    if (const char* rep = string_capability("rep")) {
-        // A terminal whose repeat is the standard one (the character, then ESC [ n-1 b)
-        // repeats the character before it, whatever its length in bytes; others are given
-        // single bytes only, the way their capability takes them.
-        const std::string cap = rep;
-        const bool standard = !repeat_single_bytes && unpadded(tiparm(rep, 'x', 5)) == "x\x1b[4b";
-        t.repeat = [cap, standard](std::string_view glyph, int n) -> std::string {
-            if (n < 2 || glyph.empty()) return {};
-            if (standard) return std::string(glyph) + "\x1b[" + std::to_string(n - 1) + "b";
-            if (glyph.size() != 1) return {};
-            return unpadded(tiparm(cap.c_str(), int(uint8_t(glyph[0])), n));
-        };
-    }
     return t;
 }
 
-namespace {
-
-// What stands for a line-drawing letter where the terminal has no line drawing for it.
-char ascii_stand_in(char letter) {
-    switch (letter) {
-        case 'q': case 'p': case 'r': return '-';
-        case 'x': return '|';
-        case 'l': case 'k': case 'm': case 'j': case 't': case 'u': case 'v': case 'w':
-        case 'n': case '`': return '+';
-        case 'o': case 's': return '_';
-        case 'a': return ':';
-        case 'f': return '\'';
-        case 'g': case 'h': case 'i': case '0': return '#';
-        case '~': return 'o';
-        case ',': case 'y': return '<';
-        case '+': case 'z': return '>';
-        case '.': return 'v';
-        case '-': return '^';
-        case '{': return '*';
-        case '|': return '!';
-        case '}': return 'f';
-        default: return '?';
-    }
+RepeatFunction repeat_function(bool single_bytes_only) {
+    const char* rep = string_capability("rep");
+    if (!rep) return {};
+    // A terminal whose repeat is the standard one (the character, then ESC [ n-1 b) repeats
+    // the character before it, whatever its length in bytes; others are given single bytes
+    // only, the way their capability takes them.
+    const std::string cap = rep;
+    const bool standard = !single_bytes_only && unpadded(tiparm(rep, 'x', 5)) == "x\x1b[4b";
+    return [cap, standard](std::string_view glyph, int n) -> std::string {
+        if (n < 2 || glyph.empty()) return {};
+        if (standard) return std::string(glyph) + "\x1b[" + std::to_string(n - 1) + "b";
+        if (glyph.size() != 1) return {};
+        return unpadded(tiparm(cap.c_str(), int(uint8_t(glyph[0])), n));
+    };
 }
 
-}  // namespace
-
-Glyph line_drawing_glyph(char letter) {
+std::optional<char> line_drawing_character(char letter) {
     const char* pairs = string_capability("acsc");
-    Glyph g{std::string(1, ascii_stand_in(letter)), false};
-    if (pairs && has_capability("smacs")) {
-        // Pairs of the VT100 letter and the terminal's own character for it; a later pair
-        // for the same letter wins.
-        for (const char* p = pairs; p[0] != '\0' && p[1] != '\0'; p += 2)
-            if (p[0] == letter) g = Glyph{std::string(1, p[1]), true};
-    }
-    return g;
+    if (!pairs || !has_capability("smacs")) return {};
+    // Pairs of the VT100 letter and the terminal's own character for it; a later pair for
+    // the same letter wins.
+    std::optional<char> found;
+    for (const char* p = pairs; p[0] != '\0' && p[1] != '\0'; p += 2)
+        if (p[0] == letter) found = p[1];
+    return found;
+}
+
+bool takes_utf8_lines() {
+    // U8: the terminal is in UTF-8 whatever the locale and ignores the line-drawing switch.
+    return tigetnum("U8") > 0;
 }
 
 }  // namespace platform

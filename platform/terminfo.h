@@ -3,6 +3,7 @@
 // header defines a macro for every capability.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/presenter.h"
@@ -30,13 +31,19 @@ bool has_flag(const char* name);
 
 // How many colours the terminal shows through strings the output can send.
 ColorLevel color_level();
-// The control strings the output is composed from. The functions keep copies of the
-// capabilities and expand them when called. With `repeat_single_bytes`, only glyphs of one
-// byte are repeated, whatever the capability.
-TerminalStrings terminal_strings(ColorLevel level, bool repeat_single_bytes);
-// The glyph a line-drawing letter (the VT100 letters 'q', 'x', 'l' …) is sent as: the
-// terminal's own line-drawing character where its `acsc` defines the letter and it can
-// switch to the set, otherwise a plain ASCII stand-in.
-Glyph line_drawing_glyph(char letter);
+// The control strings the output is composed from, all but the repeat. The functions keep
+// copies of the capabilities and expand them when called.
+TerminalStrings terminal_strings(ColorLevel level);
+// The terminal's repeat (rep), empty where it has none: glyphs of any length where the
+// capability is the standard one, unless `single_bytes_only`; else glyphs of one byte.
+// A terminal may claim it and ignore it: the host uses it only once the terminal has
+// shown that it repeats.
+RepeatFunction repeat_function(bool single_bytes_only);
+// The terminal's own character for a VT100 line-drawing letter ('q', 'x', 'l' …), where its
+// `acsc` defines the letter and it can switch to the set.
+std::optional<char> line_drawing_character(char letter);
+// True when the terminal takes UTF-8 whatever the locale and ignores the line-drawing switch
+// (terminfo's U8: the Linux console in Unicode mode).
+bool takes_utf8_lines();
 
 }  // namespace platform

@@ -68,6 +68,7 @@ void init_video(std::string_view display_word) {
     }
     video.grid.resize(video.screen_columns, video.last_row);
     video.cursor = platform::CursorState{};
+    video.rest_column = video.rest_row = 0;
 }
 
 void init_mouse() {
@@ -117,6 +118,19 @@ void show_pointer() {
 void hide_pointer() { --video.pointer_visibility; }
 platform::Pointer read_pointer() { return platform::host().read_pointer(); }
 
-void present() { platform::host().present(video.grid, video.cursor); }
+void rest_cursor(uint8_t column, uint8_t row) {
+    video.rest_column = column;
+    video.rest_row = row;
+}
+
+void present() {
+    platform::CursorState cursor = video.cursor;
+    if (!cursor.visible) {
+        cursor.column = video.rest_column;
+        cursor.row = video.rest_row;
+    }
+    cursor.placed = true;
+    platform::host().present(video.grid, cursor);
+}
 
 }  // namespace screen

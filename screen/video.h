@@ -16,6 +16,9 @@ struct Video {
     uint8_t last_row = 24;
     platform::Grid grid;
     platform::CursorState cursor;     // the text cursor (hidden for most of the run)
+    // Where the terminal's cursor rests while the text cursor is hidden: the first character
+    // of the highlighted option, for screen readers and terminals that cannot hide it.
+    uint8_t rest_column = 0, rest_row = 0;
     int pointer_visibility = -1;      // the mouse driver's counter: visible at 0
 };
 extern Video video;
@@ -37,6 +40,8 @@ uint8_t put_text(uint8_t column, uint8_t row, std::string_view bytes, uint8_t at
 void hide_cursor();
 void restore_cursor();
 void move_cursor(uint8_t column, uint8_t row);
+// The cell the terminal's cursor rests on while the text cursor is hidden.
+void rest_cursor(uint8_t column, uint8_t row);
 
 void show_pointer();
 void hide_pointer();

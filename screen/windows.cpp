@@ -237,6 +237,9 @@ void move_highlight(script::MenuItem* line) {
     paint(top->item, normal);
     top->item = line;
     paint(line, bar);
+    // The terminal's cursor follows the highlight, onto the option's first character.
+    if (belongs_to(menu, line) && line->number != 0 && g.top + line->number + 2 < g.bottom)
+        rest_cursor(uint8_t(g.left + 2), uint8_t(g.top + line->number + 2));
 }
 
 void close_windows(int count) {

@@ -1,7 +1,8 @@
 // The pseudo-terminal and its emulator. A reader thread drains the master so that a large
-// redraw never blocks the writer; the emulator itself is only touched by the test's thread.
-// `settle` writes a marker to the slave after the host's output: once the marker comes
-// out of the master, everything before it has too.
+// redraw never blocks the writer, and feeds a second emulator that answers queries at once;
+// the emulator the test reads is only touched by the test's thread. `settle` writes a marker
+// to the slave after the host's output: once the marker comes out of the master, everything
+// before it has too.
 #include "support/pty_terminal.h"
 
 #include <fcntl.h>
@@ -34,7 +35,8 @@ int color_index(const VTermColor& c) {
 }
 }  // namespace
 
-PtyTerminal::PtyTerminal(int rows, int columns) : screen_rows(rows), screen_columns(columns) {
+PtyTerminal::PtyTerminal(int rows, int columns, EmulatorOptions o)
+    : options(o), screen_rows(rows), screen_columns(columns) {
     struct winsize ws {};
     ws.ws_row = uint16_t(rows);
     ws.ws_col = uint16_t(columns);
@@ -53,6 +55,9 @@ PtyTerminal::PtyTerminal(int rows, int columns) : screen_rows(rows), screen_colu
     vterm_screen_set_callbacks(vscreen, &callbacks, this);
     vterm_screen_enable_altscreen(vscreen, 1);  // as real terminals have it
     vterm_screen_reset(vscreen, 1);
+    live = vterm_new(rows > 0 ? rows : 25, columns > 0 ? columns : 80);
+    vterm_set_utf8(live, 1);
+    vterm_screen_reset(vterm_obtain_screen(live), 1);
 
     reader = std::thread([this] { read_master(); });
 }
@@ -65,6 +70,7 @@ PtyTerminal::~PtyTerminal() {
     ::close(wake[0]);
     ::close(wake[1]);
     vterm_free(vt);
+    vterm_free(live);
 }
 
 int PtyTerminal::on_termprop(VTermProp prop, VTermValue* value, void* user) {
@@ -84,6 +90,13 @@ void PtyTerminal::read_master() {
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0) {
                 std::lock_guard<std::mutex> g(lock);
+                std::string_view bytes(buffer, size_t(n));
+                std::string kept;
+                if (options.ignores_repeats) bytes = kept = live_dropper.pass(bytes);
+                vterm_input_write(live, bytes.data(), bytes.size());
+                char answer[256];
+                for (size_t k; (k = vterm_output_read(live, answer, sizeof answer)) > 0;)
+                    if (options.answers) write_all(master, std::string_view(answer, k));
                 incoming.append(buffer, size_t(n));
                 arrived.notify_all();
                 continue;
@@ -94,6 +107,33 @@ void PtyTerminal::read_master() {
     std::lock_guard<std::mutex> g(lock);
     reader_done = true;
     arrived.notify_all();
+}
+
+std::string PtyTerminal::RepeatDropper::pass(std::string_view bytes) {
+    // ESC [ digits b is dropped whole; a sequence cut off at the end waits for the rest.
+    std::string in = held + std::string(bytes), out;
+    held.clear();
+    size_t i = 0;
+    while (i < in.size()) {
+        if (in[i] != '\x1b') {
+            out += in[i++];
+            continue;
+        }
+        size_t j = i + 1;
+        if (j < in.size() && in[j] == '[') {
+            ++j;
+            while (j < in.size() && in[j] >= '0' && in[j] <= '9') ++j;
+        }
+        if (j == in.size()) break;
+        if (in[j] == 'b' && j > i + 1 && in[i + 1] == '[') {
+            i = j + 1;
+            continue;
+        }
+        out.append(in, i, j - i);
+        i = j;
+    }
+    held = in.substr(i);
+    return out;
 }
 
 std::string PtyTerminal::settle(bool* ok) {
@@ -108,7 +148,8 @@ std::string PtyTerminal::settle(bool* ok) {
     std::string bytes = incoming.substr(0, at);
     incoming.erase(0, at == std::string::npos ? incoming.size() : at + marker.size());
     g.unlock();
-    vterm_input_write(vt, bytes.data(), bytes.size());
+    const std::string fed = options.ignores_repeats ? dropper.pass(bytes) : bytes;
+    vterm_input_write(vt, fed.data(), fed.size());
     vterm_screen_flush_damage(vscreen);
     char discard[256];
     while (vterm_output_read(vt, discard, sizeof discard) > 0) {
@@ -128,6 +169,8 @@ void PtyTerminal::resize(int rows, int columns) {
     screen_rows = rows;
     screen_columns = columns;
     vterm_set_size(vt, rows, columns);
+    std::lock_guard<std::mutex> g(lock);  // the reader thread feeds the live one
+    vterm_set_size(live, rows, columns);
 }
 
 void PtyTerminal::hang_up() {

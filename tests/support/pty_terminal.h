@@ -1,6 +1,9 @@
 // A pseudo-terminal with a terminal emulator (libvterm) on its master side, for tests of
 // the real terminal host: the host is opened on the slave, what it writes is read back as
-// the emulator's cells, and the test types bytes into the master. Every wait is bounded.
+// the emulator's cells, and the test types bytes into the master. The emulator answers
+// queries (a cursor position request) as a terminal does, unless told not to; it can also
+// play a terminal that ignores the repeat sequence, as mosh and GNU screen do. Every wait is
+// bounded.
 #pragma once
 
 #include <condition_variable>
@@ -23,9 +26,14 @@ struct EmulatorCell {
     bool reverse = false;
 };
 
+struct EmulatorOptions {
+    bool answers = true;          // queries are answered
+    bool ignores_repeats = false;  // CSI n b is dropped before the emulator sees it
+};
+
 class PtyTerminal {
 public:
-    explicit PtyTerminal(int rows = 25, int columns = 80);
+    explicit PtyTerminal(int rows = 25, int columns = 80, EmulatorOptions options = {});
     ~PtyTerminal();
     PtyTerminal(const PtyTerminal&) = delete;
     PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -57,6 +65,18 @@ public:
 private:
     void read_master();
     static int on_termprop(VTermProp prop, VTermValue* value, void* user);
+
+    // Drops repeats (CSI n b) from a stream; a sequence split across pieces is held.
+    struct RepeatDropper {
+        std::string held;
+        std::string pass(std::string_view bytes);
+    };
+
+    EmulatorOptions options;
+    // A second emulator, fed by the reader thread as the bytes come, answers the host's
+    // queries while the host waits; the one the test reads is fed by settle().
+    VTerm* live = nullptr;
+    RepeatDropper live_dropper, dropper;
 
     int master = -1;
     int slave = -1;

@@ -36,8 +36,8 @@ TEST(Presenter, AttributeLooks) {
     const LookCase cases[] = {
         // sixteen colours: bright foregrounds are colours of their own
         {0x07, ColorLevel::sixteen, {7, 0, false, false, false}},
-        {0x00, ColorLevel::sixteen, {7, 0, false, false, false, false, true}},
-        {0x80, ColorLevel::sixteen, {7, 0, false, true, false, false, true}},
+        {0x00, ColorLevel::sixteen, {7, 0, false, false, false, true}},
+        {0x80, ColorLevel::sixteen, {7, 0, false, true, false, true}},
         {0x08, ColorLevel::sixteen, {8, 0, false, false, false}},
         {0x1F, ColorLevel::sixteen, {15, 4, false, false, false}},
         {0x13, ColorLevel::sixteen, {6, 4, false, false, false}},
@@ -48,8 +48,10 @@ TEST(Presenter, AttributeLooks) {
         // eight colours: a bright foreground is the plain hue in bold
         {0x1F, ColorLevel::eight, {7, 4, true, false, false}},
         {0x1E, ColorLevel::eight, {3, 4, true, false, false}},
-        {0x08, ColorLevel::eight, {7, 0, false, false, false, true, false}},
-        {0x00, ColorLevel::eight, {7, 0, false, false, false, false, true}},
+        // dark grey is bold black, on black too
+        {0x08, ColorLevel::eight, {0, 0, true, false, false}},
+        {0x78, ColorLevel::eight, {0, 7, true, false, false}},
+        {0x00, ColorLevel::eight, {7, 0, false, false, false, true}},
         {0x70, ColorLevel::eight, {0, 7, false, false, false}},
         {0x34, ColorLevel::eight, {1, 6, false, false, false}},
         {0xC4, ColorLevel::eight, {1, 1, false, true, false}},
@@ -147,7 +149,6 @@ platform::TerminalStrings ecma_strings(const Variant& v) {
     t.bold = "\x1b[1m";
     t.blink = "\x1b[5m";
     t.reverse = "\x1b[7m";
-    t.dim = "\x1b[2m";
     t.wrap_off = "\x1b[?7l";
     t.wrap_on = "\x1b[?7h";
     t.cursor_on = "\x1b[?25h";

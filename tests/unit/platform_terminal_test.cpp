@@ -549,8 +549,8 @@ TEST_F(TerminalHostTest, OtherLocalesDrawLinesWithTheTerminalsOwnSet) {
     h.present(g, {});
     const std::string bytes = pty.settle();
     for (unsigned char b : bytes) EXPECT_LT(b, 0x80);  // nothing but ASCII goes out
-    // Double lines become single ones.
-    EXPECT_EQ(pty.row_text(0).substr(0, 9), std::u32string(U"┌─┐A??│─┌"));
+    // Double lines become single ones; é, which C has not, its look-alike.
+    EXPECT_EQ(pty.row_text(0).substr(0, 9), std::u32string(U"┌─┐A?e│─┌"));
 }
 
 TEST_F(TerminalHostTest, CursorShownWhereAsked) {
@@ -683,8 +683,8 @@ TEST_F(TerminalHostTest, ModesGoOutInOrderAroundTheFramesAndTheLineModesComeBack
         std::string start, end;  // the first and the last bytes the terminal gets
     } cases[] = {
         {"xterm-256color", "\x1b[?1049h", "\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
-        {"linux", "\x1b)0", "\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
-        {"vt100", "\x1b(B\x1b)0", "\x1b[H\x1b[J"},
+        {"linux", "\x1b[1;25r", "\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
+        {"vt100", "\x1b[1;25r", "\x1b[H\x1b[J"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
