@@ -322,6 +322,10 @@ void TerminalHost::start_output() {
     // tmux (3.3) repeats only characters of one byte, whatever the terminal type inside it
     // says; one set up with TERM=xterm-256color would lose the rest of every shaded row.
     output.strings = terminal_strings(level);
+    // Erasing in the pen's colour (bce) is claimed by types that terminals in between do not
+    // honour (GNU screen under TERM=xterm-256color erases in its default colours), and no
+    // answer of a terminal shows it: blanks in colour are written, never erased.
+    output.strings.erase_in_pen_colour = false;
     prepare_glyphs();
     prepare_output(output);
 
@@ -623,6 +627,9 @@ void TerminalHost::write_raw(std::string_view bytes) {
 
 void TerminalHost::enable_mouse() {
     if (!open || gone) return;
+    // GNU screen (4.9) holds a lone Esc until the next key arrives while mouse reporting is
+    // on: inside it (STY set) the mouse stays off, so that Esc goes back at once.
+    if (std::getenv("STY") != nullptr) return;
     write_raw(kMouseOn);
     mouse_on = true;
 }

@@ -90,8 +90,8 @@ void PtyTerminal::read_master() {
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0) {
                 std::lock_guard<std::mutex> g(lock);
-                std::string_view bytes(buffer, size_t(n));
-                std::string kept;
+                std::string kept = as_emulator_reads(std::string_view(buffer, size_t(n)));
+                std::string_view bytes = kept;
                 if (options.ignores_repeats) bytes = kept = live_dropper.pass(bytes);
                 vterm_input_write(live, bytes.data(), bytes.size());
                 char answer[256];
@@ -107,6 +107,23 @@ void PtyTerminal::read_master() {
     std::lock_guard<std::mutex> g(lock);
     reader_done = true;
     arrived.notify_all();
+}
+
+// A Latin-1 terminal: each byte from 128 up is the character of that number (the
+// emulator itself reads UTF-8).
+std::string PtyTerminal::as_emulator_reads(std::string_view bytes) const {
+    if (!options.latin1) return std::string(bytes);
+    std::string out;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += char(0xC0 | (b >> 6));
+            out += char(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
 }
 
 std::string PtyTerminal::RepeatDropper::pass(std::string_view bytes) {
@@ -148,7 +165,8 @@ std::string PtyTerminal::settle(bool* ok) {
     std::string bytes = incoming.substr(0, at);
     incoming.erase(0, at == std::string::npos ? incoming.size() : at + marker.size());
     g.unlock();
-    const std::string fed = options.ignores_repeats ? dropper.pass(bytes) : bytes;
+    std::string fed = as_emulator_reads(bytes);
+    if (options.ignores_repeats) fed = dropper.pass(fed);
     vterm_input_write(vt, fed.data(), fed.size());
     vterm_screen_flush_damage(vscreen);
     char discard[256];

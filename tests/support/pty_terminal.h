@@ -27,8 +27,9 @@ struct EmulatorCell {
 };
 
 struct EmulatorOptions {
-    bool answers = true;          // queries are answered
+    bool answers = true;           // queries are answered
     bool ignores_repeats = false;  // CSI n b is dropped before the emulator sees it
+    bool latin1 = false;           // bytes are Latin-1 characters, not UTF-8
 };
 
 class PtyTerminal {
@@ -64,6 +65,7 @@ public:
 
 private:
     void read_master();
+    std::string as_emulator_reads(std::string_view bytes) const;
     static int on_termprop(VTermProp prop, VTermValue* value, void* user);
 
     // Drops repeats (CSI n b) from a stream; a sequence split across pieces is held.

@@ -252,6 +252,55 @@ TEST(KeyDecoder, Latin1WhenNotUtf8) {
     EXPECT_EQ(keys_of(d), (std::vector<Key>{ch(0x82), ch(0x9C), ch('a')}));
 }
 
+// What a typed character is kept as: the bytes the terminal sent, in UTF-8 and in the
+// one-byte sets (Latin-1 here, and a set the host read from its locale).
+TEST(KeyDecoder, TypedCharactersGiveBackTheBytesTheTerminalSent) {
+    const struct {
+        const char* name;
+        bool utf8;
+        bool koi8;  // bytes 0x80 and 0x81 as KOI8-R's ─ and │
+        std::string typed;
+    } cases[] = {
+        {"utf8", true, false, "Zo\xc3\xab \xc3\xa4\xc3\x9f \xc2\xbd"},
+        {"latin1", false, false, "Zo\xeb \xe4\xdf \xbd \xe9\xfc"},
+        {"koi8", false, true, "\x80\x81"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder d;
+        d.utf8 = c.utf8;
+        if (c.koi8) {
+            d.high_bytes.fill(0);
+            d.high_bytes[0] = U'\u2500';
+            d.high_bytes[1] = U'\u2502';
+        }
+        platform::feed_decoder(d, c.typed);
+        platform::flush_decoder(d);
+        std::string kept;
+        for (const Key& k : d.keys) {
+            ASSERT_NE(k.ch, 0);
+            kept += platform::typed_bytes(d, k.ch);
+        }
+        EXPECT_EQ(kept, c.typed);
+    }
+}
+
+// The answer to a cursor position request is no key; a report of row 1 is xterm's
+// modified F3 and stays one.
+TEST(KeyDecoder, CursorReportsAreNoKeys) {
+    for (bool split : {false, true}) {
+        KeyDecoder d;
+        const std::string bytes = "a\x1b[2;4Rb\x1b[1;2R\x1b[25;80R";
+        if (split)
+            for (char c : bytes) platform::feed_decoder(d, std::string(1, c));
+        else
+            platform::feed_decoder(d, bytes);
+        EXPECT_EQ(keys_of(d), (std::vector<Key>{ch('a'), ch('b'), ext(0x56)}));
+        EXPECT_EQ(std::vector<platform::CursorReport>(d.reports.begin(), d.reports.end()),
+                  (std::vector<platform::CursorReport>{{2, 4}, {25, 80}}));
+    }
+}
+
 TEST(KeyDecoder, AltScanCodesRunAlongTheKeyboardRows) {
     const std::string top = "qwertyuiop", middle = "asdfghjkl", bottom = "zxcvbnm";
     for (size_t i = 0; i < top.size(); ++i) EXPECT_EQ(platform::alt_scan_code(top[i]), 0x10 + i);

@@ -23,6 +23,7 @@
 #include "platform/presenter.h"
 #include "platform/terminal.h"
 #include "platform/text.h"
+#include "support/latin1_locale.h"
 #include "support/pty_terminal.h"
 
 namespace {
@@ -34,6 +35,7 @@ using platform::Key;
 using platform::Platform;
 using platform::Pointer;
 using support::EmulatorCell;
+using support::EmulatorOptions;
 using support::PtyTerminal;
 
 class TerminalHostTest : public testing::Test {
@@ -47,6 +49,7 @@ protected:
         if (saved_tmux) ::setenv("TMUX", saved_tmux->c_str(), 1);
         else ::unsetenv("TMUX");
         host.reset();
+        ::unsetenv("LOCPATH");
         // The host ignores the break signals for the whole process; give them back.
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGQUIT, SIG_DFL);
@@ -493,6 +496,136 @@ TEST_F(TerminalHostTest, RunsOfLinesInOtherLocalesUseTheTerminalsOwnSet) {
         change_runs(rng, g, 6);
         h.present(g, {});
         pty.settle();
+    }
+}
+
+// Repeats are sent only once the terminal has shown that it performs them: terminals that
+// claim them and drop them (mosh, GNU screen under TERM=xterm-256color) and terminals that
+// never answer get none, and the picture is right on each.
+TEST_F(TerminalHostTest, RepeatsOnlyWhereTheTerminalShowsThatItRepeats) {
+    const struct {
+        const char* name;
+        EmulatorOptions emulator;
+        bool tmux;
+        bool repeats, multibyte_repeats;
+    } cases[] = {
+        {"repeats", {}, false, true, true},
+        {"drops_repeats", {true, true}, false, false, false},
+        {"never_answers", {false, false}, false, false, false},
+        {"tmux", {}, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.tmux) ::setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+        else ::unsetenv("TMUX");
+        std::mt19937 rng(12);
+        Grid g = run_grid(rng, 80, 24);
+        PtyTerminal pty(25, 80, c.emulator);
+        Platform& h = open(pty);
+        h.present(g, {});
+        std::string sent = pty.settle();
+        expect_screen(pty, g, ColorLevel::sixteen);
+        for (int frame = 0; frame < 3; ++frame) {
+            change_runs(rng, g, 4 + frame * 4);
+            h.present(g, {});
+            sent += pty.settle();
+            expect_screen(pty, g, ColorLevel::sixteen);
+        }
+        EXPECT_EQ(has_repeat(sent, "x"), c.repeats);
+        EXPECT_EQ(has_repeat(sent, "\u2591"), c.multibyte_repeats);
+        host.reset();
+        if (HasFailure()) return;
+    }
+}
+
+// The Linux console ignores the line-drawing switch in Unicode mode (terminfo's U8): in a
+// locale that is not UTF-8 its lines, shades, blocks and arrows go out as UTF-8, never as
+// SO/SI letters; letters without a glyph as their ASCII look-alike.
+TEST_F(TerminalHostTest, TheLinuxConsoleInTheCLocaleGetsUtf8Lines) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty, "linux", "C");
+    Grid g;
+    g.resize(80, 24);
+    const uint8_t row[] = {0xC9, 0xCD, 0xBB, 0xB3, 0xC4, 0xB0, 0xDB, 'A', 0x82, 0x18};
+    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = Cell{row[i], 0x1F};
+    h.present(g, {});
+    const std::string bytes = pty.settle();
+    EXPECT_EQ(bytes.find('\x0e'), std::string::npos);  // no SO: the set is never switched
+    EXPECT_EQ(pty.row_text(0).substr(0, 10), std::u32string(U"╔═╗│─░█Ae↑"));
+}
+
+// In a Latin-1 locale the glyphs Latin-1 has go out as its bytes, lines in the terminal's
+// own set, blocks as their look-alike; characters typed there are kept as the bytes sent.
+TEST_F(TerminalHostTest, ALatin1LocaleDrawsAndKeepsItsOwnBytes) {
+    const std::string& locales = support::latin1_locale_path();
+    ASSERT_FALSE(locales.empty()) << "localedef could not make " << support::latin1_locale_name;
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    EmulatorOptions latin1;
+    latin1.latin1 = true;
+    PtyTerminal pty(25, 80, latin1);
+    Platform& h = open(pty, "xterm-256color", support::latin1_locale_name);
+    EXPECT_FALSE(h.utf8_locale());
+    Grid g;
+    g.resize(80, 24);
+    const uint8_t row[] = {'G', 'r', 0x81, 0xE1, 'e', ' ', 0x82, 0xAB, 0xDB, 0xC4, 0x18};
+    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = Cell{row[i], 0x07};
+    h.present(g, {});
+    const std::string bytes = pty.settle();
+    EXPECT_NE(bytes.find("Gr\xfc\xdf" "e \xe9\xbd#"), std::string::npos);
+    EXPECT_EQ(pty.row_text(0).substr(0, 11), std::u32string(U"Grüße é½#─^"));
+
+    pty.type("Zo\xeb \xe4\xdf");
+    std::string kept;
+    for (const Key& k : read_keys(h, 6)) kept += h.typed_text(k.ch);
+    EXPECT_EQ(kept, "Zo\xeb \xe4\xdf");
+}
+
+// Dark grey, the shadow, is bold black on eight colours: brighter than black, never lighter
+// than the light grey around it.
+TEST_F(TerminalHostTest, DarkGreyIsBoldBlackOnEightColours) {
+    for (const char* type : {"xterm", "linux"}) {
+        SCOPED_TRACE(type);
+        PtyTerminal pty(25, 80);
+        Platform& h = open(pty, type);
+        Grid g;
+        g.resize(80, 24);
+        g.cells[0] = Cell{'s', 0x08};
+        g.cells[1] = Cell{'s', 0x78};
+        h.present(g, {});
+        pty.settle();
+        for (int column : {0, 1}) {
+            EXPECT_EQ(pty.cell(0, column).fg, 0) << column;
+            EXPECT_TRUE(pty.cell(0, column).bold) << column;
+        }
+        EXPECT_EQ(pty.cell(0, 0).bg, 0);
+        EXPECT_EQ(pty.cell(0, 1).bg, 7);
+        host.reset();
+    }
+}
+
+// The cursor, hidden or not, rests where the program places it, moved there in the burst
+// of the frame: on terminals that can hide it and on one that cannot (vt100).
+TEST_F(TerminalHostTest, TheCursorRestsWhereItIsPlacedInTheSameBurst) {
+    for (const char* type : {"vt100", "xterm", "linux"}) {
+        SCOPED_TRACE(type);
+        PtyTerminal pty(25, 80);
+        Platform& h = open(pty, type);
+        std::mt19937 rng(4);
+        Grid g = random_grid(rng, 80, 24);
+        const struct {
+            int row, column;
+        } rests[] = {{7, 12}, {8, 12}, {20, 3}, {8, 12}};
+        for (const auto& r : rests) {
+            change_cells(rng, g, 5);
+            h.present(g, platform::CursorState{false, uint8_t(r.column), uint8_t(r.row), true});
+            pty.settle();
+            int row, column;
+            pty.cursor_position(&row, &column);
+            EXPECT_EQ(row, r.row);
+            EXPECT_EQ(column, r.column);
+            EXPECT_EQ(pty.cursor_visible(), std::string(type) == "vt100");
+        }
+        host.reset();
     }
 }
 
