@@ -124,10 +124,10 @@ char ascii_look_alike(uint8_t c) {
     }
     // Code page 437 from 0x80: accented letters as their letter, then signs and shapes.
     static constexpr char kHigh[] =
-        "CueaaaaceeeiiiAAE??ooouuyOUc?Y?f"   // 80-9F
-        "aiounNao?--??!<>::#|++++++|+++++"   // A0-BF
+        "CueaaaaceeeiiiAAE\?\?ooouuyOUc\?Y\?f"   // 80-9F
+        "aiounNao\?--\?\?!<>::#|++++++|+++++"   // A0-BF
         "++++-++++++++-+++++++++++++#####"   // C0-DF
-        "a?????u???????e?=+><??/~o..vn2# ";  // E0-FF
+        "a\?\?\?\?\?u\?\?\?\?\?\?\?e\?=+><\?\?/~o..vn2# ";  // E0-FF
     static_assert(sizeof(kHigh) == 129);
     if (c >= 0x80) return kHigh[c - 0x80] == '?' ? 0 : kHigh[c - 0x80];
     switch (c) {

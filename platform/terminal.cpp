@@ -138,6 +138,7 @@ private:
     std::string repeat_probe();
     void take_reports();
     void await_probe();
+    void take_probe_answer();
     void prepare_glyphs();
     void write_raw(std::string_view bytes);
 
@@ -636,6 +637,7 @@ void TerminalHost::enable_mouse() {
 
 void TerminalHost::restore_terminal() {
     if (!open) return;
+    if (!gone) take_probe_answer();
     open = false;
     if (gone) return;
     // Mouse reports off, the terminal's own screen and keypad back, then on that screen the
@@ -649,6 +651,25 @@ void TerminalHost::restore_terminal() {
     end += capability_bytes("clear") + capability_bytes("cnorm");
     write_raw(end);
     if (modes_saved) ::tcsetattr(fd, TCSADRAIN, &saved_modes);
+}
+
+// An ending before the probe's answer was read (a fatal error, SIGTERM while a script is
+// read) would leave it to the shell that reads the terminal next. It is read here, a byte
+// at a time so that keys typed after it stay for the next program.
+void TerminalHost::take_probe_answer() {
+    while (probe.waiting) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            probe.sent + kProbeWait - Clock::now());
+        if (left.count() <= 0) return;
+        struct pollfd p {input_fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, int(left.count()) + 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || !(p.revents & POLLIN)) return;
+        char byte;
+        if (::read(input_fd, &byte, 1) != 1) return;
+        feed_decoder(decoder, std::string_view(&byte, 1));
+        take_reports();
+    }
 }
 
 LocalTime TerminalHost::local_time() {

@@ -538,6 +538,25 @@ TEST_F(TerminalHostTest, RepeatsOnlyWhereTheTerminalShowsThatItRepeats) {
     }
 }
 
+// An ending before the first screen (a fatal error, SIGTERM while the script is read) takes
+// the probe's answer with it: the shell reading the terminal next finds nothing it did not
+// type.
+TEST_F(TerminalHostTest, AnEndingBeforeTheFirstScreenLeavesNoAnswerBehind) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    h.restore_terminal();
+    pty.settle();
+    pty.type("ls\r");
+    pty.settle();
+    std::string left;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(pty.slave_fd(), buffer, sizeof buffer)) > 0;) {
+        left.append(buffer, size_t(n));
+        if (left.find('\n') != std::string::npos) break;
+    }
+    EXPECT_EQ(left, "ls\n");
+}
+
 // The Linux console ignores the line-drawing switch in Unicode mode (terminfo's U8): in a
 // locale that is not UTF-8 its lines, shades, blocks and arrows go out as UTF-8, never as
 // SO/SI letters; letters without a glyph as their ASCII look-alike.
