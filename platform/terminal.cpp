@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <climits>
 #include <cwchar>
 #include <cwctype>
 #include <exception>
@@ -320,8 +320,6 @@ void TerminalHost::start_output() {
     level = color_level();
     output = Output{};
     output.level = level;
-    // tmux (3.3) repeats only characters of one byte, whatever the terminal type inside it
-    // says; one set up with TERM=xterm-256color would lose the rest of every shaded row.
     output.strings = terminal_strings(level);
     // Erasing in the pen's colour (bce) is claimed by types that terminals in between do not
     // honour (GNU screen under TERM=xterm-256color erases in its default colours), and no
@@ -359,7 +357,7 @@ void TerminalHost::start_output() {
 std::string TerminalHost::repeat_probe() {
     probe = RepeatProbe{};
     // tmux (3.3) repeats only characters of one byte, whatever the terminal type inside it
-    // says.
+    // says; one set up with TERM=xterm-256color would lose the rest of every shaded row.
     probe.single = repeat_function(true);
     if (std::getenv("TMUX") == nullptr) probe.any = repeat_function(false);
     const std::string ask = capability_bytes("u7");
