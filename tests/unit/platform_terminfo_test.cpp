@@ -38,7 +38,7 @@ TEST(Terminfo, StringsAreTheCapabilitiesAsTerminfoExpandsThem) {
         ++loaded;
         SCOPED_TRACE(type);
         const ColorLevel level = platform::color_level();
-        const platform::TerminalStrings t = platform::terminal_strings(level, false);
+        const platform::TerminalStrings t = platform::terminal_strings(level);
         ASSERT_EQ(bool(t.cursor_address), platform::has_capability("cup"));
         for (int row = 0; row < 60; ++row)
             for (int column = 0; column < 300; column += 7)
