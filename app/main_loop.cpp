@@ -13,18 +13,40 @@
 #include "commands/audit.h"
 #include "commands/builtins.h"
 #include "commands/runner.h"
+#include "interaction/clock.h"
 #include "interaction/events.h"
 #include "interaction/navigation.h"
 #include "netware/netware.h"
 #include "platform/platform.h"
+#include "screen/background.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/environment.h"
+#include "script/messages.h"
 #include "script/reader.h"
 #include "script/settings.h"
+#include "script/substitution.h"
 
 namespace app {
 
 using script::Message;
+
+void reset_state() {
+    script::reset_messages();
+    script::reset_settings();
+    script::reset_environment();
+    script::reset_script();
+    script::answers.clear();
+    screen::reset_video();
+    screen::reset_windows();
+    screen::reset_footer();
+    interaction::reset_events();
+    interaction::reset_clock();
+    commands::reset_audit();
+    reset_handoff();
+    set_report_form(ReportForm::BANNER);
+    netware::reset_directory_services();
+}
 
 void start_up(int argc, char** argv) {
     platform::host().prepare_process();

@@ -12,6 +12,12 @@ namespace app {
 
 // Start-up steps 1 to 11 (everything before the main loop).
 void start_up(int argc, char** argv);
+// Every record the program keeps, back to what a fresh process starts with, lowest folder
+// first (as start-up builds them): the messages, settings, environment, records and answers
+// of script/, the screen and the window stack, the event wait and the clock, the audit of the
+// run, the hand-off state and the report's form; a directory session is released. The host
+// stays as it is set. Tests and the fuzz targets start each case here.
+void reset_state();
 // The main loop; never returns.
 [[noreturn]] void main_loop();
 // One pass of the main loop: wait for an event and act on it.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/check.h"
+#include "app/main_loop.h"
 #include "script/environment.h"
 #include "script/messages.h"
 #include "platform/headless.h"
@@ -91,13 +92,11 @@ long peak_rss_kb() {
 void load_path(benchmark::State& state, const std::string& path, int lines) {
     platform::Headless host;
     platform::set_host(&host);
-    script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
-    script::environment.found = true;
     for (auto _ : state) {
         state.PauseTiming();
-        script::reset_script();
-        script::reset_settings();
-        script::reset_messages();
+        app::reset_state();
+        script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
+        script::environment.found = true;
         screen::init_video("");
         state.ResumeTiming();
         script::load_main_script(path.c_str());
@@ -110,7 +109,7 @@ void load_path(benchmark::State& state, const std::string& path, int lines) {
                                        script::records.item_store.size() +
                                        script::records.command_store.size());
     state.counters["peak_rss_kb"] = double(peak_rss_kb());
-    script::reset_script();
+    app::reset_state();
     platform::set_host(nullptr);
     std::filesystem::remove(path);
 }
@@ -119,14 +118,12 @@ void load_path(benchmark::State& state, const std::string& path, int lines) {
 void check_path(benchmark::State& state, const std::string& path, int lines) {
     platform::Headless host;
     platform::set_host(&host);
-    script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
-    script::environment.found = true;
     size_t warnings = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        script::reset_script();
-        script::reset_settings();
-        script::reset_messages();
+        app::reset_state();
+        script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
+        script::environment.found = true;
         screen::init_video("");
         state.ResumeTiming();
         warnings = app::examine_script(path).size();
@@ -135,7 +132,7 @@ void check_path(benchmark::State& state, const std::string& path, int lines) {
     state.counters["lines_per_second"] =
         benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["warnings"] = double(warnings);
-    script::reset_script();
+    app::reset_state();
     platform::set_host(nullptr);
     std::filesystem::remove(path);
 }

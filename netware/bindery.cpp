@@ -21,6 +21,7 @@ int is_group_member(std::string& argument) {
 void start_directory_services() {}
 void defer_directory_services() {}
 void stop_directory_services() {}
+void reset_directory_services() {}
 uint16_t directory_state() { return 0; }
 // Nothing to end on the host.
 void logout_workstation() {}

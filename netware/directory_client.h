@@ -51,8 +51,6 @@ struct DirectoryServices {
 };
 extern DirectoryServices directory;
 
-// Releases what start-up obtained and forgets it (state 0), for a fresh start.
-void reset_directory_services();
 // Runs the start-up steps a deferred start left; nothing otherwise.
 void settle_directory_services();
 

@@ -20,6 +20,8 @@ int client_init();
 // The bindery build has no directory; there they do nothing.
 void start_directory_services();
 void stop_directory_services();
+// Releases what start-up obtained and forgets it (state 0), as in a fresh process.
+void reset_directory_services();
 // Program start: the same steps, left for the first question that needs the directory (a
 // group question, or the logout), and run then, once. A menu that asks no such question
 // never loads the directory's library. The answers are those of a start that ran them.

@@ -12,6 +12,7 @@ namespace screen {
 using script::Message;
 
 Video video;
+void reset_video() { video = Video{}; }
 
 namespace {
 

@@ -22,6 +22,7 @@ struct Video {
     int pointer_visibility = -1;      // the mouse driver's counter: visible at 0
 };
 extern Video video;
+void reset_video();
 
 // Sets colour or monochrome from the display word ("mono", "color", any case, or empty),
 // learns the screen size from the terminal, and gives the colour settings their defaults.

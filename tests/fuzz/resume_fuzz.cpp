@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/handoff.h"
+#include "app/main_loop.h"
 #include "script/environment.h"
 #include "script/messages.h"
 #include "platform/headless.h"
@@ -75,11 +76,7 @@ void set_up() {
     host.screen_rows = 240;
     host.on_idle = [](platform::Headless& h) { h.key(13); };  // dismisses error boxes
     platform::set_host(&host);
-    script::reset_script();
-    script::reset_settings();
-    script::reset_messages();
-    app::reset_handoff();
-    script::reset_environment();
+    app::reset_state();
     script::environment.entries = {"t=" + handoff_path};
     script::environment.found = true;
     screen::init_video("");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/handoff.h"
+#include "app/main_loop.h"
 #include "script/environment.h"
 #include "script/messages.h"
 #include "platform/headless.h"
@@ -53,13 +54,7 @@ void reset(bool color) {
     host.keys.clear();
     host.on_idle = [](platform::Headless& h) { h.key(13); };  // dismisses error boxes
     platform::set_host(&host);
-    script::reset_script();
-    script::reset_settings();
-    script::answers.clear();
-    screen::reset_windows();
-    script::reset_messages();
-    app::reset_handoff();
-    script::reset_environment();
+    app::reset_state();
     script::environment.entries = {"USER=ANNE", "OS=dos", "EMPTY=", "NAME=common"};
     script::environment.found = true;
     screen::init_video("");
@@ -74,8 +69,7 @@ void find_every_menu() {
 
 // Every line of the file as read with a buffer of `size` bytes; comments on or off.
 std::vector<std::string> lines_of(const char* name, size_t size, bool comments) {
-    script::reset_script();
-    script::reset_settings();
+    app::reset_state();
     script::settings.comments = comments;
     std::vector<std::string> lines;
     script::ScriptFile file;

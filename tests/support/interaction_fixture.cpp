@@ -29,18 +29,8 @@ namespace interaction_support {
 
 void reset_everything(platform::Headless& host) {
     platform::set_host(&host);
-    script::reset_script();
-    script::reset_settings();
-    script::answers.clear();
-    screen::reset_windows();
-    interaction::reset_events();
-    interaction::reset_clock();
-    app::reset_handoff();
-    commands::reset_audit();
-    script::reset_environment();
+    app::reset_state();
     script::environment.found = true;  // an empty environment unless a test sets one
-    script::reset_messages();
-    screen::video = screen::Video{};
     screen::init_video("");
     screen::init_mouse();
     script::settings.show_clock = false;  // screens compare without the time of day

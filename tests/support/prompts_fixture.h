@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/handoff.h"
+#include "app/main_loop.h"
 #include "script/environment.h"
 #include "script/messages.h"
 #include "commands/audit.h"
@@ -94,22 +95,11 @@ protected:
 
     void SetUp() override {
         platform::set_host(&host);
-        script::reset_settings();
-        script::reset_script();
-        script::answers.clear();
-        app::reset_handoff();
-        commands::reset_audit();
-        script::reset_environment();
-        script::reset_messages();
-        interaction::reset_clock();
-        interaction::reset_events();
-        screen::reset_windows();
+        app::reset_state();
         screen::init_video("");
     }
     void TearDown() override {
-        script::answers.clear();
-        app::reset_handoff();
-        script::reset_environment();
+        app::reset_state();
         platform::set_host(nullptr);
     }
 

@@ -1,4 +1,5 @@
 // Shared help for screen tests.
+#include "app/main_loop.h"
 #include "interaction/boxes.h"
 #include "screen/text_box.h"
 #include "script/environment.h"
@@ -18,18 +19,7 @@
 
 namespace screen_test {
 
-void reset_all_globals() {
-    script::reset_settings();
-    script::reset_script();
-    script::answers.clear();
-    script::reset_messages();
-    app::reset_handoff();
-    script::reset_environment();
-    screen::reset_windows();
-    interaction::reset_events();
-    interaction::reset_clock();
-    screen::video = screen::Video{};
-}
+void reset_all_globals() { app::reset_state(); }
 
 namespace {
 uint8_t row_end(uint8_t to) { return to > screen::video.screen_columns ? screen::video.screen_columns : to; }

@@ -1,4 +1,5 @@
 // Test helpers for the script reader.
+#include "app/main_loop.h"
 #include "script/environment.h"
 #include "support/script_fixture.h"
 
@@ -19,13 +20,7 @@ namespace script_support {
 ScriptSandbox::ScriptSandbox(bool color) {
     host.colors = color;
     platform::set_host(&host);
-    script::reset_script();
-    script::reset_settings();
-    script::answers.clear();
-    screen::reset_windows();
-    script::reset_messages();
-    app::reset_handoff();
-    script::reset_environment();
+    app::reset_state();
     environment({});
     screen::init_video("");
 

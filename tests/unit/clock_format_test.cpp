@@ -1,6 +1,7 @@
 // The clock text built from the format: tokens, 12- and 24-hour time, names, the cut.
 #include <gtest/gtest.h>
 
+#include "app/main_loop.h"
 #include "script/messages.h"
 #include "interaction/clock.h"
 
@@ -14,7 +15,7 @@ struct FormatCase {
 
 class ClockFormat : public ::testing::TestWithParam<FormatCase> {
 protected:
-    void TearDown() override { script::reset_messages(); }
+    void TearDown() override { app::reset_state(); }
 };
 
 TEST_P(ClockFormat, BuildsText) {

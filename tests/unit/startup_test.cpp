@@ -23,11 +23,7 @@ protected:
     platform::Headless host;
     void SetUp() override {
         platform::set_host(&host);
-        script::reset_messages();
-        app::reset_handoff();
-        script::reset_environment();
-        script::reset_script();
-        script::reset_settings();
+        app::reset_state();
         host.open_terminal();
     }
     void TearDown() override { platform::set_host(nullptr); }
