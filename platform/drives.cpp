@@ -4,9 +4,10 @@
 // gives no value at all rather than a marker value.
 #include "platform/drives.h"
 
+#include <dirent.h>
 #include <sys/statvfs.h>
 
-#include <filesystem>
+#include <string_view>
 #include <cstdio>
 #include <string>
 
@@ -93,15 +94,15 @@ std::optional<uint64_t> drive_free_space(uint8_t drive) {
 }
 
 uint8_t count_floppies() {
-    std::error_code ec;
     unsigned count = 0;
-    // Stepped with the error code: an error in the middle of the walk ends it, and the
-    // drives counted so far stand.
-    std::filesystem::directory_iterator entry("/sys/block", ec);
-    for (const std::filesystem::directory_iterator end; !ec && entry != end; entry.increment(ec)) {
-        const std::string name = entry->path().filename().string();
+    // An error in the middle of the walk ends it, and the drives counted so far stand.
+    DIR* dir = ::opendir("/sys/block");
+    if (!dir) return 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
         if (name.size() > 2 && name.compare(0, 2, "fd") == 0) ++count;
     }
+    ::closedir(dir);
     return uint8_t(count > 255 ? 255 : count);
 }
 

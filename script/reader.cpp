@@ -9,7 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <cstdlib>
 #include <new>
 
 #include "app/fatal.h"
@@ -406,10 +406,11 @@ void read_script_body(ScriptFile& file) {
 }
 
 std::string resolved_path(const std::string& name) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::canonical(name, error);
-    if (error) return name;
-    return path.string();
+    char* const path = ::realpath(name.c_str(), nullptr);
+    if (!path) return name;
+    std::string resolved = path;
+    std::free(path);
+    return resolved;
 }
 
 void load_script_file(const std::string& name, bool must_exist) {
