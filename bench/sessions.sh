@@ -50,14 +50,17 @@ line() {
 }
 line "" "corvalis" "bindery" "dialog" "corvalis/dialog" "bindery/dialog"
 for f in all_shown_ms pss_kb_median pss_kb_max pss_mb_total rss_kb_median idle_cpu_percent \
-    idle_cpu_ms_total wakes_median wakes_max wakes_per_minute_max idle_bytes answered \
+    idle_cpu_ms_total wakes_median wakes_max wakes_per_minute_max sleeps_median sleeps_max \
+    preempted_max idle_bytes answered \
     answer_ms_median answer_ms_max gone_within_1s last_gone_ms handoff_left; do
     a=$(echo "$ours" | field $f)
     b=$(echo "$bindery" | field $f)
     c=$(echo "$theirs" | field $f)
     line "$f" "$a" "$b" "$c" "$(ratio "$a" "$c")" "$(ratio "$b" "$c")"
 done
-printf '\nidle_cpu_percent is of one core, all sessions together; wakes are per session over the idle time.\n'
+printf '\nidle_cpu_percent is of one core, all sessions together. Per session over the idle time: wakes, the\n'
+printf 'times it was run (schedstat); sleeps, the times it went back to sleep (its wake-ups); preempted, the\n'
+printf 'times the scheduler took the CPU from it while it ran (many sessions wake at the same minute).\n'
 printf 'Goals: all sessions together under 0.5 %% of one core idle; at most one wake-up a minute;\n'
 printf 'PSS per session under 400 kB; every session answers; all gone within a second; no hand-off file left.\n'
 exit $status

@@ -274,6 +274,24 @@ Sched schedstat(pid_t pid) {
     return s;
 }
 
+// The voluntary and involuntary context switches of /proc/PID/status: each wake-up ends in a
+// voluntary one (the process sleeps again); an involuntary one is a preemption while it ran.
+struct Switches {
+    long voluntary = 0;
+    long involuntary = 0;
+};
+Switches switches(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    Switches s;
+    while (std::getline(in, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.voluntary = std::atol(line.c_str() + 24);
+        if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            s.involuntary = std::atol(line.c_str() + 27);
+    }
+    return s;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -376,7 +394,11 @@ int sessions(const Options& o) {
 
     // Idle: left alone; their output is read once a second so that none ever blocks.
     std::vector<Sched> before;
-    for (auto& t : terms) before.push_back(schedstat(t->pid()));
+    std::vector<Switches> switches_before;
+    for (auto& t : terms) {
+        before.push_back(schedstat(t->pid()));
+        switches_before.push_back(switches(t->pid()));
+    }
     const uint64_t idle_bytes_before = total_bytes();
     const auto idle_start = Clock::now();
     while (Clock::now() - idle_start < std::chrono::seconds(o.seconds)) {
@@ -384,14 +406,20 @@ int sessions(const Options& o) {
         total_bytes();
     }
     std::vector<Sched> after;
-    for (auto& t : terms) after.push_back(schedstat(t->pid()));
+    std::vector<Switches> switches_after;
+    for (auto& t : terms) {
+        after.push_back(schedstat(t->pid()));
+        switches_after.push_back(switches(t->pid()));
+    }
     const double idle_seconds = duration<double>(Clock::now() - idle_start).count();
     const uint64_t idle_bytes = total_bytes() - idle_bytes_before;
     double cpu_ns = 0;
-    std::vector<double> wakes;
+    std::vector<double> wakes, sleeps, preempted;
     for (size_t i = 0; i < n; ++i) {
         cpu_ns += double(after[i].cpu_ns - before[i].cpu_ns);
         wakes.push_back(double(after[i].runs - before[i].runs));
+        sleeps.push_back(double(switches_after[i].voluntary - switches_before[i].voluntary));
+        preempted.push_back(double(switches_after[i].involuntary - switches_before[i].involuntary));
     }
 
     // One key to each; each must answer with output.
@@ -452,6 +480,8 @@ int sessions(const Options& o) {
     std::printf("wakes_median=%.0f\nwakes_max=%.0f\nwakes_per_minute_max=%.2f\nidle_bytes=%llu\n",
                 median(wakes), percentile(wakes, 1), percentile(wakes, 1) * 60 / idle_seconds,
                 (unsigned long long)idle_bytes);
+    std::printf("sleeps_median=%.0f\nsleeps_max=%.0f\npreempted_max=%.0f\n", median(sleeps),
+                percentile(sleeps, 1), percentile(preempted, 1));
     std::printf("answered=%zu\nanswer_ms_median=%.1f\nanswer_ms_max=%.1f\n", answered,
                 median(answers), answers.empty() ? 0.0 : percentile(answers, 1));
     std::printf("gone_within_1s=%zu\nlast_gone_ms=%.0f\nhandoff_left=%zu\n", gone_in_second,
