@@ -59,22 +59,17 @@ struct Warning {
     std::string text;  // the whole line: "FILE:LINE: warning: …"
 };
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 // Titles compared as a label finds them: ASCII letters in either case.
 struct FoldedHash {
     size_t operator()(std::string_view text) const {
         size_t h = 14695981039346656037u;
-        for (char c : text) h = (h ^ size_t(uint8_t(lower(c)))) * 1099511628211u;
+        for (char c : text) h = (h ^ size_t(uint8_t(platform::ascii_lower(c)))) * 1099511628211u;
         return h;
     }
 };
 struct FoldedEqual {
     bool operator()(std::string_view a, std::string_view b) const {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (lower(a[i]) != lower(b[i])) return false;
-        return true;
+        return platform::same_ascii_letters(a, b);
     }
 };
 

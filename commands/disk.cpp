@@ -75,10 +75,6 @@ std::string fill_message(const std::string& format, const std::string& value) {
 // Drive 1 is A:, 2 B: and so on.
 char drive_letter(uint8_t drive) { return char('@' + drive); }
 
-uint8_t top_palette() {
-    const screen::WindowLevel* top = screen::top_level();
-    return top && top->menu ? top->menu->palette : script::settings.default_palette;
-}
 
 }  // namespace
 
@@ -131,7 +127,7 @@ Outcome space_command(std::string_view text) {
 }
 
 Outcome floppy_command(std::string_view text) {
-    const uint8_t palette = top_palette();
+    const uint8_t palette = screen::top_palette();
     const std::vector<std::string> request = {
         script::message(Message::DISKETTE_REQUIRED), "",
         script::message(Message::INSERT_DISKETTE),   "",

@@ -28,19 +28,6 @@ using script::Message;
 
 namespace {
 
-// The answer of this run whose token begins `text`, when its value is not empty: the one
-// the substitution would use.
-const script::Answer* answer_at(std::string_view text) {
-    const auto& a = script::answers;
-    const int count = std::min<int>(a.answer_count, script::answer_slots + 1);
-    for (int i = 0; i < count; ++i) {
-        const script::Answer& e = a.entries[i];
-        if (e.token.empty() || e.answer.empty()) continue;
-        if (script::match_keyword(text, e.token)) return &e;
-    }
-    return nullptr;
-}
-
 // The typed answers the commands use, each held by a shell variable of its own, numbered in
 // the order the commands first use them and defined before the commands.
 struct AnswerVariables {
@@ -86,7 +73,7 @@ bool fill_in_answers(std::string& out, std::string_view text, ShellQuoting& quot
     while (i < text.size()) {
         const char c = text[i];
         if (c == '%') {
-            if (const script::Answer* a = answer_at(text.substr(i))) {
+            if (const script::Answer* a = script::answer_at(text.substr(i))) {
                 if (a->typed) {
                     if (!write_typed_answer(out, *a, quoting, variables)) return false;
                 } else {

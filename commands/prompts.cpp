@@ -44,10 +44,6 @@ struct BoxPlace {
 using interaction::Event;
 using interaction::Outcome;
 
-uint8_t top_palette() {
-    const screen::WindowLevel* top = screen::top_level();
-    return top && top->menu ? top->menu->palette : script::settings.default_palette;
-}
 
 // The text of a field: up to the next ',' or the end.
 std::string_view field_text(std::string_view fields) {
@@ -65,16 +61,9 @@ BoxPlace place_from_fields(std::string_view fields, BoxPlace defaults) {
 }
 
 BoxPlace input_box_defaults() {
-    return BoxPlace{255, uint8_t(screen::video.last_row / 2 + 4), top_palette()};
+    return BoxPlace{255, uint8_t(screen::video.last_row / 2 + 4), screen::top_palette()};
 }
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -90,7 +79,7 @@ bool password_matches(std::string_view expected, std::string_view typed) {
     // refuses every text.
     if (!hash.empty())
         return platform::check_password_hash(typed, hash) == platform::HashCheck::MATCH;
-    return same_ignoring_ascii_case(expected, typed);
+    return platform::same_ascii_letters(expected, typed);
 }
 
 namespace {
@@ -163,7 +152,7 @@ Event prompt_for_choice(std::string_view fields, const script::CommandLine* ask_
     screen::TransientWindow box;
     box.set_title(field_text(fields));
     const BoxPlace place =
-        place_from_fields(fields, BoxPlace{s.default_column, s.default_row, top_palette()});
+        place_from_fields(fields, BoxPlace{s.default_column, s.default_row, screen::top_palette()});
     box.place(place.column, place.row, place.palette);
 
     // One line for every quoted command line after the "#ask"; only those with a '=' after

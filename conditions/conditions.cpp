@@ -9,6 +9,7 @@
 #include "app/fatal.h"
 #include "netware/netware.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "script/fields.h"
 #include "script/reader.h"
 #include "script/records.h"
@@ -17,15 +18,6 @@ namespace conditions {
 
 using script::Message;
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 size_t skip_blanks(std::string_view text, size_t pos) {
     while (pos < text.size() && text[pos] == ' ') ++pos;
@@ -51,7 +43,7 @@ bool compare(std::string_view operand, Moment moment) {
         ++right_at;
     }
     const std::string_view right = operand.substr(skip_blanks(operand, right_at));
-    return same_letters(left, right) != differ;
+    return platform::same_ascii_letters(left, right) != differ;
 }
 
 // One line of a skip: true when it ends the skip.

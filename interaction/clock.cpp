@@ -34,14 +34,10 @@ constexpr size_t clock_room = 49;
 // Width of the field the clock clears, so that a shorter text wipes out a longer one.
 constexpr size_t clock_field = 31;
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
-
 // Whether the format continues at `pos` with the token, letters in either case.
 bool token_at(std::string_view format, size_t pos, std::string_view token) {
-    if (format.size() - pos < token.size()) return false;
-    for (size_t i = 0; i < token.size(); ++i)
-        if (fold(format[pos + i]) != token[i]) return false;
-    return true;
+    return format.size() - pos >= token.size() &&
+           platform::same_ascii_letters(format.substr(pos, token.size()), token);
 }
 
 std::string hour_minute(unsigned hour, unsigned minute) {

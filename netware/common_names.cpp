@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "platform/text.h"
+
 namespace netware {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 bool is_type_character(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
@@ -81,15 +81,10 @@ NameArgument split_argument(std::string_view argument) {
 }
 
 void upper_case(std::string& text) {
-    for (char& c : text) c = upper(c);
+    for (char& c : text) c = platform::ascii_upper(c);
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return platform::same_ascii_letters(a, b); }
 
 std::string server_name_of_host(std::string_view host_name) {
     std::string name(host_name.substr(0, host_name.find('.')));

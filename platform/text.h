@@ -31,6 +31,13 @@ size_t last_character_bytes(std::string_view bytes);
 // a byte that stands alone (a code page 437 byte).
 size_t utf8_sequence_length(std::string_view bytes, size_t i);
 
+// ASCII letters in either case: A-Z and a-z alike, every other byte as it is (a letter of
+// another script or encoding is never folded). The one comparison of names, labels, keywords
+// and passwords that ignores case.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; }
+bool same_ascii_letters(std::string_view a, std::string_view b);
+
 // Appends a Unicode character as UTF-8.
 void append_utf8(std::string& out, char32_t u);
 

@@ -1,8 +1,6 @@
 // The cell grid, the cursor and pointer, and the choice of colour or monochrome.
 #include "screen/video.h"
 
-#include <cctype>
-
 #include "app/fatal.h"
 #include "platform/text.h"
 #include "script/settings.h"
@@ -15,13 +13,6 @@ Video video;
 void reset_video() { video = Video{}; }
 
 namespace {
-
-bool word_is(std::string_view word, std::string_view expected) {
-    if (word.size() != expected.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(uint8_t(word[i])) != expected[i]) return false;
-    return true;
-}
 
 void monochrome_defaults() {
     auto& s = script::settings;
@@ -48,9 +39,9 @@ void init_video(std::string_view display_word) {
     s.footer_color = 0x1F;
     s.footer_highlight_color = 0x71;
 
-    if (word_is(display_word, "mono")) {
+    if (platform::same_ascii_letters(display_word, "mono")) {
         monochrome_defaults();
-    } else if (word_is(display_word, "color") || display_word.empty()) {
+    } else if (platform::same_ascii_letters(display_word, "color") || display_word.empty()) {
         // colour defaults kept
     } else {
         app::fatal_error(Message::BAD_PARAMETER);

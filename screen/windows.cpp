@@ -26,6 +26,11 @@ WindowLevel* top_level() {
     return windows.level < window_levels ? &windows.levels[windows.level] : nullptr;
 }
 
+uint8_t top_palette() {
+    const WindowLevel* top = top_level();
+    return top && top->menu ? top->menu->palette : script::settings.default_palette;
+}
+
 namespace {
 
 constexpr uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kDouble = 0xCD, kSide = 0xBA;

@@ -63,6 +63,9 @@ void reset_windows();
 
 // The window the user works in: the top level, or null when nothing is open.
 WindowLevel* top_level();
+// The palette of the top window's menu, which the boxes of its option take; the script's
+// default palette when no menu is on top.
+uint8_t top_palette();
 
 // The size of a menu's window: its lines + 3 rows, its widest text + 3 columns (+ 6 for a
 // numbered option with quick-select on).

@@ -82,17 +82,6 @@ constexpr std::array<bool, 256> ends_dropping = [] {
     return ends;
 }();
 
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = uint8_t(x + 32);
-        if (y >= 'A' && y <= 'Z') y = uint8_t(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -470,7 +459,7 @@ Menu* find_menu(const CommandLine* line) {
     if (!line) return nullptr;
     const std::string_view label = std::string_view(line->text).substr(1);
     for (Menu* menu = records.first_menu; menu; menu = menu->next)
-        if (same_letters(menu->title, label)) return menu;
+        if (platform::same_ascii_letters(menu->title, label)) return menu;
     interaction::show_error_box(message(Message::MENU_NOT_FOUND), label);
     return nullptr;
 }

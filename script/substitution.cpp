@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/passwords.h"
 #include "script/fields.h"
 
 namespace script {
@@ -14,13 +15,9 @@ AnswerTable answers;
 
 namespace {
 
-// Overwrites every byte a text holds (its spare room included) before it is released;
-// volatile so that the stores are not dropped as dead.
-void wipe(std::string& text) {
-    text.resize(text.capacity());  // within the present allocation
-    volatile char* bytes = text.data();
-    for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
-    text.clear();
+// Every byte overwritten, then the room given back.
+void release(std::string& text) {
+    platform::wipe(text);
     text.shrink_to_fit();
 }
 
@@ -28,8 +25,8 @@ void wipe(std::string& text) {
 
 void AnswerTable::clear() {
     for (Answer& entry : entries) {
-        wipe(entry.token);
-        wipe(entry.answer);
+        release(entry.token);
+        release(entry.answer);
         entry.typed = false;
     }
     answer_count = 0;
@@ -38,24 +35,30 @@ void AnswerTable::clear() {
 void AnswerTable::add(std::string token, std::string answer, bool typed) {
     if (answer_count <= answer_slots) {
         Answer& entry = entries[answer_count];
-        wipe(entry.token);
-        wipe(entry.answer);
+        release(entry.token);
+        release(entry.answer);
         entry.token = std::move(token);
         entry.answer = std::move(answer);
         entry.typed = typed;
     } else {
-        wipe(answer);
+        release(answer);
     }
     if (answer_count < 255) ++answer_count;
 }
 
-bool find_answer(std::string_view source, std::string& out, size_t room) {
+const Answer* answer_at(std::string_view source) {
     const int in_use = std::min<int>(answers.answer_count, answer_slots + 1);
     for (int i = 0; i < in_use; ++i) {
         const Answer& entry = answers.entries[i];
         if (entry.token.empty() || entry.answer.empty()) continue;
-        if (!match_keyword(source, entry.token)) continue;
-        out.assign(entry.answer, 0, room);
+        if (match_keyword(source, entry.token)) return &entry;
+    }
+    return nullptr;
+}
+
+bool find_answer(std::string_view source, std::string& out, size_t room) {
+    if (const Answer* entry = answer_at(source)) {
+        out.assign(entry->answer, 0, room);
         return true;
     }
     out.clear();

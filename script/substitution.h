@@ -32,8 +32,10 @@ extern AnswerTable answers;
 // Substitutes `source` into at most `most` characters (139 unless a caller needs a file
 // name's room).
 std::string expand_text(std::string_view source, size_t most = text_room - 1);
-// At a '%' of `source`: the value of the first answer whose token is a prefix there (letters
-// in either case) and whose value is not empty, cut to `room`.
+// At a '%' of `source`: the first answer whose token is a prefix there (letters in either
+// case) and whose value is not empty; the substitution and the hand-off writer both use it.
+const Answer* answer_at(std::string_view source);
+// That answer's value, cut to `room`.
 bool find_answer(std::string_view source, std::string& out, size_t room);
 
 }  // namespace script
