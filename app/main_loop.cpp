@@ -16,6 +16,7 @@
 #include "interaction/clock.h"
 #include "interaction/events.h"
 #include "interaction/navigation.h"
+#include "interaction/rebuild.h"
 #include "netware/netware.h"
 #include "platform/platform.h"
 #include "screen/background.h"
@@ -42,6 +43,7 @@ void reset_state() {
     screen::reset_footer();
     interaction::reset_events();
     interaction::reset_clock();
+    interaction::reset_rebuild();
     commands::reset_audit();
     reset_handoff();
     set_report_form(ReportForm::BANNER);

@@ -39,6 +39,7 @@ struct BoxPlace {
     uint8_t column;
     uint8_t row;
     uint8_t palette;
+    bool row_below_middle = false;  // the input box's default row, which follows the screen
 };
 
 using interaction::Event;
@@ -57,11 +58,12 @@ BoxPlace place_from_fields(std::string_view fields, BoxPlace defaults) {
     const size_t palette_at = script::next_field(fields, row_at);
     return BoxPlace{script::parse_number(fields, column_at, defaults.column),
                     script::parse_number(fields, row_at, defaults.row),
-                    script::parse_palette_number(fields, palette_at, defaults.palette)};
+                    script::parse_palette_number(fields, palette_at, defaults.palette),
+                    defaults.row_below_middle && !script::field_number(fields, row_at)};
 }
 
 BoxPlace input_box_defaults() {
-    return BoxPlace{255, uint8_t(screen::video.last_row / 2 + 4), screen::top_palette()};
+    return BoxPlace{255, uint8_t(screen::video.last_row / 2 + 4), screen::top_palette(), true};
 }
 
 
@@ -106,9 +108,12 @@ PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answ
     screen::draw_menu_window(nullptr);
     screen::move_highlight(screen::top_level()->item);
 
-    const screen::Geometry g = screen::top_level()->geometry;
-    const uint8_t column = uint8_t(g.left + 2);
-    const uint8_t row = uint8_t(g.top + 3);
+    // The level keeps what the box shows, so that a rebuilt screen shows it again; where the
+    // typing goes is read from the box's place after every wait, which a new terminal size
+    // may have moved.
+    screen::WindowLevel& level = *screen::top_level();
+    level.content.input_box = true;
+    level.content.row_below_middle = place.row_below_middle;
     const uint8_t colours = script::palette_attribute(place.palette, 1);
     const bool utf8 = platform::host().utf8_locale();
     answer.clear();
@@ -117,14 +122,19 @@ PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answ
 
     Event e;
     for (;;) {
-        screen::move_cursor(uint8_t(column + length), row);
+        screen::move_cursor(uint8_t(level.geometry.left + 2 + length),
+                            uint8_t(level.geometry.top + 3));
         e = interaction::wait_event(interaction::Input::TEXT);
+        const auto column = uint8_t(level.geometry.left + 2);
+        const auto row = uint8_t(level.geometry.top + 3);
         if (e.state == interaction::KEY) {
             const uint8_t c = e.arg;
             if (length < limit && c != 0) {
                 // Kept as the bytes the terminal sent for it.
                 answer += platform::host().typed_text(c);
-                screen::put_cell(uint8_t(column + length), row, echo ? c : uint8_t('X'), colours);
+                const uint8_t shown = echo ? c : uint8_t('X');
+                screen::put_cell(uint8_t(column + length), row, shown, colours);
+                level.content.input.push_back(shown);
                 ++length;
             }
         } else if (e.state == interaction::BACK) {
@@ -132,6 +142,7 @@ PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answ
                 answer.resize(answer.size() - (utf8 ? platform::last_character_bytes(answer) : 1));
                 --length;
                 screen::put_cell(uint8_t(column + length), row, ' ', colours);
+                level.content.input.pop_back();
             }
         } else if (e.state == interaction::CHOOSE || e.state == interaction::ESCAPE ||
                    e.state == interaction::JUMP) {

@@ -6,6 +6,7 @@
 #include "interaction/events.h"
 #include "interaction/navigation.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "screen/text_box.h"
 #include "screen/video.h"
 #include "script/messages.h"
@@ -43,23 +44,18 @@ void close_windows_for(Event ended) {
 
 Outcome show_error_box(std::string_view first, std::string_view second, uint32_t hold_ms) {
     screen::TransientWindow box;
-    const Opening opened =
-        open_box(box, screen::error_lines(first, second), 255, 255, script::settings.error_palette);
+    std::vector<std::string> lines = screen::error_lines(first, second);
+    // The last line would be untrue while keys are dropped: it comes once they count. As many
+    // blanks as its characters keep the box the size it will have.
+    const std::string last = lines.back();
+    if (hold_ms > 0) lines.back() = std::string(platform::decoded_length(last), ' ');
+    const Opening opened = open_box(box, lines, 255, 255, script::settings.error_palette);
     if (!opened.opened) return opened.dismissed;
     if (hold_ms > 0) {
-        // The last line would be untrue while keys are dropped: it comes once they count.
-        const screen::Geometry g = screen::top_level()->geometry;
-        const auto row = uint8_t(g.bottom - 1);
-        std::vector<platform::Cell> line;
-        for (int c = g.left + 1; c < g.right; ++c) {
-            line.push_back(screen::video.grid.at(uint8_t(c), row));
-            screen::put_cell(uint8_t(c), row, ' ', line.back().attr);
-        }
         hold_input(hold_ms);
-        for (int c = g.left + 1; c < g.right; ++c) {
-            const platform::Cell& cell = line[size_t(c - g.left - 1)];
-            screen::put_cell(uint8_t(c), row, cell.ch, cell.attr);
-        }
+        screen::WindowLevel& level = *screen::top_level();
+        level.content.box_lines.back() = last;
+        screen::draw_text_box(level);
     }
     const Event e = wait_dismiss();
     close_windows_for(e);

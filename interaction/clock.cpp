@@ -12,6 +12,7 @@
 #include "script/messages.h"
 #include "interaction/boxes.h"
 #include "interaction/events.h"
+#include "interaction/rebuild.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/background.h"
@@ -169,6 +170,31 @@ void draw_background() {
     draw_display_boxes();
 }
 
+namespace {
+
+std::string clock_text_now() {
+    const platform::LocalTime now = platform::host().local_time();
+    return format_clock(now.hour, now.minute, now.weekday, now.day, now.month);
+}
+
+uint8_t clock_attribute() { return script::palette_attribute(script::settings.header_palette, 1); }
+
+}  // namespace
+
+void redraw_background() {
+    screen::draw_backdrop();
+    screen::draw_header();
+    clock.clock_width = 0;
+    if (script::settings.show_clock) draw_clock_text(clock_text_now(), clock_attribute());
+    screen::draw_footer();
+    screen::footer.hot_label = 0;
+    // A rebuilt screen waits for nobody: a box that does not fit is passed over.
+    for (const auto* box = script::records.first_display_box; box; box = box->next)
+        screen::draw_display_box(*box);
+}
+
+void redraw_saver() { draw_saver_screen(clock_text_now(), clock_attribute()); }
+
 void run_saver() {
     auto& s = script::settings;
     auto& w = screen::windows;
@@ -178,9 +204,10 @@ void run_saver() {
     clock.saver_running = true;
     // Without a timer nothing would ever end the loop; the saver only follows a timer.
     while (s.timer_countdown == 0 && s.timer_reload != 0) {
+        follow_terminal_size();
         update_clock();
         poll_mouse();
-        if (platform::host().key_waiting()) read_key();
+        if (key_waiting()) read_key();
         ++clock.saver_ticks;
         if (s.timer_countdown != 0) break;
         screen::present();
@@ -190,26 +217,19 @@ void run_saver() {
     clock.saver_running = false;
     screen::hide_pointer();
     const uint8_t n = w.level;
-
-    draw_background();
-
-    if (n != screen::no_window) {
-        if (s.resume_position) {
-            // Every window below the top one, inactive with its line marked: the menu loop
-            // draws the top one active.
-            for (uint8_t k = 0; k < n; ++k) screen::draw_level(k, w.levels[k].item);
-        } else {
-            // The windows above the first menu are given up.
-            w.level = 0;
-            for (uint8_t k = 1; k <= n && k < screen::window_levels; ++k) {
-                w.levels[k].saved_cells.clear();
-                w.levels[k].saved_cells.shrink_to_fit();
-            }
+    if (n != screen::no_window && !s.resume_position) {
+        // The windows above the first menu are given up.
+        w.level = 0;
+        for (uint8_t k = 1; k <= n && k < screen::window_levels; ++k) {
+            w.levels[k].saved_cells.clear();
+            w.levels[k].saved_cells.shrink_to_fit();
         }
     }
-
     w.shadow_active = s.shadow;
-    clock.last_minute = 61;  // the clock is rewritten at the next poll
+    // Every window as it was, at the size the terminal has now.
+    rebuild_or_notice();
+    screen::show_pointer();
+    clock.last_minute = 61;  // the clock is rewritten (and the timer counted) at the next poll
 }
 
 }  // namespace interaction

@@ -30,6 +30,12 @@ std::string format_clock(uint8_t hour, uint8_t minute, uint8_t weekday, uint8_t 
 // What lies behind the menus: the backdrop, the header with the clock written into it (the
 // clock's first look after a start or the saver), the footer and the script's display boxes.
 void draw_background();
+// The background drawn again over the whole screen (a rebuild): as draw_background, but the
+// clock shows the time now without counting the timer, and a display box that does not fit
+// is passed over.
+void redraw_background();
+// The saver's screen again (a new size while the saver runs).
+void redraw_saver();
 // The saver loop and the rebuild of the screen after it.
 void run_saver();
 

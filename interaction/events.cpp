@@ -8,6 +8,7 @@
 
 #include "interaction/clock.h"
 #include "interaction/navigation.h"
+#include "interaction/rebuild.h"
 #include "platform/keys.h"
 #include "platform/text.h"
 #include "screen/background.h"
@@ -84,9 +85,16 @@ Event wait_event(Input input) {
     screen::show_pointer();
     Event e;
     for (;;) {
+        if (follow_terminal_size()) continue;
+        if (terminal_too_small()) {
+            // Only a size change counts now: no clock, no timer; keys wait for the menus.
+            present_notice();
+            platform::host().wait_input(-1);
+            continue;
+        }
         if ((e = poll_mouse()).state != IDLE) break;
         if ((e = update_clock()).state != IDLE) break;
-        if (platform::host().key_waiting()) {
+        if (key_waiting()) {
             if ((e = read_key(input)).state != IDLE) break;
             continue;
         }
@@ -107,6 +115,7 @@ void hold_input(uint32_t ms) {
         // Sleeps until input comes or the time is up; what came is dropped.
         host.wait_input(int(std::min<uint64_t>(until - now, uint64_t(INT32_MAX))));
         host.discard_input();
+        follow_terminal_size();
     }
     host.discard_input();
     // A button pressed during the hold and still down is no new press afterwards.
@@ -123,7 +132,7 @@ Event wait_dismiss() {
 
 Event read_key(Input input) {
     script::settings.timer_countdown = script::settings.timer_reload;
-    const platform::Key key = platform::host().read_key();
+    const platform::Key key = next_key();
     if (key.ch == 0) return read_extended_key(key.scan);
     switch (key.ch) {
     case 8: return {BACK, 1};

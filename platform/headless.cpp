@@ -9,6 +9,20 @@ void Headless::type(std::string_view chars) {
 
 void Headless::press(uint8_t scan) { keys.push_back(Key{0, scan}); }
 
+void Headless::resize(uint8_t columns, uint8_t rows) {
+    new_columns = columns;
+    new_rows = rows;
+    size_change_ready = true;
+}
+
+bool Headless::size_changed() {
+    if (!size_change_ready) return false;
+    size_change_ready = false;
+    screen_columns = new_columns;
+    screen_rows = new_rows;
+    return true;
+}
+
 void Headless::open_terminal() { terminal_open = true; }
 
 void Headless::present(const Grid& grid, const CursorState& cursor) {
@@ -20,10 +34,10 @@ void Headless::present(const Grid& grid, const CursorState& cursor) {
 bool Headless::wait_input(int timeout_ms) {
     ++wait_count;
     wait_timeouts.push_back(timeout_ms);
-    if (!keys.empty() || !pointer_reports.empty()) return true;
+    if (!keys.empty() || !pointer_reports.empty() || size_change_ready) return true;
     if (!on_idle) throw InputExhausted{};
     on_idle(*this);
-    return !keys.empty() || !pointer_reports.empty();
+    return !keys.empty() || !pointer_reports.empty() || size_change_ready;
 }
 
 bool Headless::key_waiting() { return !keys.empty(); }

@@ -53,6 +53,11 @@ public:
 
     void type(std::string_view chars);           // ordinary keys
     void press(uint8_t scan);                    // an extended key
+    // The terminal takes a new size, which the program learns at its next wait (the quiet
+    // time has passed by then).
+    void resize(uint8_t columns, uint8_t rows);
+    bool size_change_ready = false;
+    uint8_t new_columns = 80, new_rows = 25;
     void key(uint8_t ch) { keys.push_back(Key{ch, 0}); }
     void mouse(uint8_t column, uint8_t row, uint8_t buttons = 0) {
         pointer_reports.push_back(Pointer{column, row, buttons});
@@ -63,6 +68,7 @@ public:
     uint8_t columns() const override { return screen_columns; }
     uint8_t rows() const override { return screen_rows; }
     bool has_colors() const override { return colors; }
+    bool size_changed() override;
     bool utf8_locale() const override { return utf8; }
     void present(const Grid& grid, const CursorState& cursor) override;
     bool wait_input(int timeout_ms) override;

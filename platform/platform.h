@@ -94,8 +94,14 @@ public:
     // error and exit code 1 (the real host); the headless host always succeeds.
     virtual void open_terminal() = 0;
     // Size and colour ability, known once the terminal is open; clamped to 8-bit fields.
+    // The size is the one last taken: at the opening, then at each size_changed().
     virtual uint8_t columns() const = 0;
     virtual uint8_t rows() const = 0;
+    // True once for each change of the terminal's size that has then rested for
+    // resize_quiet_ms (a window dragged through many sizes is one change, to the last);
+    // columns() and rows() give the new size from then on. wait_input ends when one is
+    // ready.
+    virtual bool size_changed() { return false; }
     virtual bool has_colors() const = 0;
     // True when typed text and the script are UTF-8 (drawing decodes it; typed characters
     // above 127 are kept as UTF-8 bytes).
@@ -104,8 +110,8 @@ public:
     // Sends the grid to the terminal (only what changed since the last present).
     virtual void present(const Grid& grid, const CursorState& cursor) = 0;
 
-    // Blocks until a key or mouse report is waiting, or the timeout passes; a negative
-    // timeout waits for input alone. True when something is waiting. A hang-up or SIGTERM
+    // Blocks until a key or mouse report is waiting, a size change is ready, or the timeout
+    // passes; a negative timeout waits for those alone. True when something is waiting. A hang-up or SIGTERM
     // ends the process here with exit code 1.
     virtual bool wait_input(int timeout_ms) = 0;
     // A hang-up or SIGTERM that has come ends the process here with exit code 1. Every
@@ -153,6 +159,9 @@ public:
     // ProcessEnded so that tests can see the code).
     [[noreturn]] virtual void end_process(int code) = 0;
 };
+
+// How long a new terminal size must rest before the program follows it.
+constexpr int resize_quiet_ms = 100;
 
 // The host in use; the real one unless a test has set another.
 Platform& host();

@@ -4,8 +4,9 @@
 // writes it through one writer on one descriptor, so the terminal sees the bytes in the order
 // they were made. The terminal's input bytes are read here, with poll(), and decoded by the
 // key decoder. Signals that matter (hang-up, termination, resize) reach the wait through a
-// self-pipe. Coordinates are cells of the program's grid, which keeps the size the terminal
-// had at start-up.
+// self-pipe. Coordinates are cells of the program's grid; a new size of the terminal reaches
+// the program once it has rested for the quiet time, and the program then draws its grid anew
+// at that size.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -101,6 +102,7 @@ public:
     void open_terminal() override;
     uint8_t columns() const override { return screen_columns; }
     uint8_t rows() const override { return screen_rows; }
+    bool size_changed() override;
     bool has_colors() const override { return level != ColorLevel::mono; }
     bool utf8_locale() const override { return utf8; }
     void present(const Grid& grid, const CursorState& cursor) override;
@@ -130,7 +132,8 @@ private:
     void flush_after_gap();
     bool events_waiting() const { return !decoder.keys.empty() || !decoder.pointers.empty(); }
     void take_size(int* rows_out, int* columns_out);
-    void handle_resize();
+    void note_resize();
+    bool resize_ready() const;
     void open_device();
     void load_type();
     void set_raw_mode();
@@ -158,6 +161,8 @@ private:
     uint8_t screen_rows = 25;
     int terminal_rows = 25;     // the terminal's size now, which a resize changes
     int terminal_columns = 80;
+    bool resize_pending = false;  // a new size not yet given to the program
+    Clock::time_point resized_at;  // when the size last changed
     ColorLevel level = ColorLevel::mono;
     KeyDecoder decoder;
     Clock::time_point last_byte;
@@ -171,9 +176,7 @@ private:
         RepeatFunction single, any;     // the repeats to use on each answer
     } probe;
     Output output;         // what the terminal shows, and how to change it
-    Grid shown;            // the grid as last presented, drawn again after a resize
-    bool shown_valid = false;
-    CursorState shown_cursor;
+    bool shown_valid = false;  // a frame has been shown
     Pointer pointer;       // the last report given out
     struct sigaction old_hup {}, old_term {}, old_winch {};
     bool handlers_installed = false;
@@ -331,6 +334,7 @@ void TerminalHost::start_output() {
     open = true;
     gone = false;
     shown_valid = false;
+    resize_pending = false;
     // The terminal in a known state: its line-drawing set ready (where it is used), the
     // alternate screen, the whole screen scrolling, the plain pen, no insert mode, wrapping
     // as its description says, the cursor hidden. The first present clears the screen.
@@ -437,29 +441,43 @@ void TerminalHost::present(const Grid& grid, const CursorState& cursor) {
     // ends here, before anything is handed off.
     check_endings();
     if (probe.waiting && !shown_valid) await_probe();
-    if (signal_flags.resized) handle_resize();
-    // A terminal made smaller since start-up shows the grid clipped.
+    if (signal_flags.resized) note_resize();
+    // Until the program has followed a new size, the grid is shown clipped to it.
     write_raw(frame_bytes(output, grid, cursor, terminal_rows, terminal_columns));
-    if (grid.cells.size() >= size_t(grid.columns) * (size_t(grid.last_row) + 1)) {
-        shown = grid;
-        shown_valid = true;
-    }
-    shown_cursor = cursor;
+    shown_valid = true;
 }
 
-void TerminalHost::handle_resize() {
+// A size change is only noted: the program follows it once it has rested, so a window being
+// dragged is drawn once, at the size it ends with.
+void TerminalHost::note_resize() {
     signal_flags.resized = 0;
     if (!open || gone) return;
     int r, c;
     take_size(&r, &c);
-    if (r > 0 && c > 0) {
-        terminal_rows = r;
-        terminal_columns = c;
-    }
-    // Whatever the terminal did to its picture, it is drawn again whole.
+    if (r <= 0 || c <= 0) return;
+    terminal_rows = r;
+    terminal_columns = c;
+    resize_pending = true;
+    resized_at = Clock::now();
+}
+
+bool TerminalHost::resize_ready() const {
+    return resize_pending &&
+           Clock::now() - resized_at >= std::chrono::milliseconds(resize_quiet_ms);
+}
+
+bool TerminalHost::size_changed() {
+    if (!open || gone) return false;
+    check_signals();
+    if (!resize_ready()) return false;
+    resize_pending = false;
+    screen_rows = uint8_t(std::min(terminal_rows, 255));
+    screen_columns = uint8_t(std::min(terminal_columns, 255));
+    // The whole screen scrolls again (a terminal may keep the old region), and whatever the
+    // terminal did to its picture, the next frame draws it whole.
+    write_raw(capability_bytes("csr", 0, terminal_rows - 1));
     forget_picture(output);
-    if (shown_valid)
-        write_raw(frame_bytes(output, shown, shown_cursor, terminal_rows, terminal_columns));
+    return true;
 }
 
 void TerminalHost::hang_up() {
@@ -484,7 +502,7 @@ void TerminalHost::check_signals() {
         }
     }
     check_endings();
-    if (signal_flags.resized) handle_resize();
+    if (signal_flags.resized) note_resize();
 }
 
 void TerminalHost::read_available() {
@@ -526,7 +544,7 @@ bool TerminalHost::wait_input(int timeout_ms) {
     check_signals();
     read_available();
     flush_after_gap();
-    if (events_waiting()) return true;
+    if (events_waiting() || resize_ready()) return true;
     const bool bounded = timeout_ms >= 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
     for (;;) {
@@ -542,6 +560,12 @@ bool TerminalHost::wait_input(int timeout_ms) {
             const int64_t until_gap = std::max<int64_t>(gap.count() + 1, 0);
             wait = wait < 0 ? until_gap : std::min(wait, until_gap);
         }
+        if (resize_pending) {
+            const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
+                resized_at + std::chrono::milliseconds(resize_quiet_ms) - now);
+            const int64_t until_quiet = std::max<int64_t>(quiet.count() + 1, 0);
+            wait = wait < 0 ? until_quiet : std::min(wait, until_quiet);
+        }
         struct pollfd fds[2] = {{input_fd, POLLIN, 0}, {signal_flags.pipe_read, POLLIN, 0}};
         const int n = ::poll(fds, signal_flags.pipe_read >= 0 ? 2 : 1, int(wait));
         if (n < 0 && errno != EINTR) hang_up();
@@ -552,7 +576,7 @@ bool TerminalHost::wait_input(int timeout_ms) {
             if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hang_up();
         }
         flush_after_gap();
-        if (events_waiting()) return true;
+        if (events_waiting() || resize_ready()) return true;
         if (bounded && Clock::now() >= deadline) return false;
     }
 }

@@ -25,40 +25,10 @@ constexpr size_t kDisplayBoxLines = 25;
 
 enum class BoxKind { window, background };
 
-// Pushes, places and draws the box. False, with the stack as it was, when it does not fit
-// (or when the stack has no room left, which only a box above a box could ask for).
-bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
-               uint8_t palette, BoxKind kind) {
-    auto& w = windows;
-    const uint8_t next_level = uint8_t(w.level + 1);
-    if (next_level >= window_levels) return false;
-
-    std::vector<std::vector<uint8_t>> decoded;
-    decoded.reserve(lines.size());
-    int longest = 0;
-    for (const auto& line : lines) {
-        decoded.push_back(platform::decode_text(line));
-        if (int(decoded.back().size()) > longest) longest = int(decoded.back().size());
-    }
-    const std::optional<Geometry> placed = text_box_geometry(
-        int(lines.size()), longest, column, row, video.screen_columns, video.last_row);
-    if (!placed) return false;
-    const Geometry g = *placed;
+// The frame and the lines of a box at its place, every line centred.
+void draw_box(const std::vector<std::vector<uint8_t>>& decoded, const Geometry& g,
+              uint8_t palette) {
     const int width = g.width;
-
-    w.level = next_level;
-    WindowLevel& entry = w.levels[w.level];
-    entry.menu = nullptr;
-    entry.item = nullptr;
-    entry.geometry = g;
-    entry.choice_code = chosen_in_menu;
-    entry.numbered = false;
-    entry.saved_cells.clear();
-    if (kind == BoxKind::window) {
-        remove_shadow();  // saved with the cells, it would come back stuck
-        entry.saved_cells = save_cells(g);
-    }
-
     const uint8_t frame = script::palette_attribute(palette, 4);
     const uint8_t text = script::palette_attribute(palette, 1);
     put_cell(g.left, g.top, kTopLeft, frame);
@@ -77,6 +47,50 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
     put_cell(g.left, g.bottom, kBottomLeft, frame);
     for (int c = g.left + 1; c < g.right; ++c) put_cell(uint8_t(c), g.bottom, kHorizontal, frame);
     put_cell(g.right, g.bottom, kBottomRight, frame);
+}
+
+std::vector<std::vector<uint8_t>> decode_lines(const std::vector<std::string>& lines,
+                                               int& longest) {
+    std::vector<std::vector<uint8_t>> decoded;
+    decoded.reserve(lines.size());
+    longest = 0;
+    for (const auto& line : lines) {
+        decoded.push_back(platform::decode_text(line));
+        if (int(decoded.back().size()) > longest) longest = int(decoded.back().size());
+    }
+    return decoded;
+}
+
+// Pushes, places and draws the box. False, with the stack as it was, when it does not fit
+// (or when the stack has no room left, which only a box above a box could ask for).
+bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
+               uint8_t palette, BoxKind kind) {
+    auto& w = windows;
+    const uint8_t next_level = uint8_t(w.level + 1);
+    if (next_level >= window_levels) return false;
+
+    int longest = 0;
+    const std::vector<std::vector<uint8_t>> decoded = decode_lines(lines, longest);
+    const std::optional<Geometry> placed = text_box_geometry(
+        int(lines.size()), longest, column, row, video.screen_columns, video.last_row);
+    if (!placed) return false;
+    const Geometry g = *placed;
+
+    w.level = next_level;
+    WindowLevel& entry = w.levels[w.level];
+    entry = WindowLevel{};
+    entry.geometry = g;
+    if (kind == BoxKind::window) {
+        // Kept, so that the box can be drawn again at another size.
+        entry.content.box_lines = lines;
+        entry.content.box_column = column;
+        entry.content.box_row = row;
+        entry.content.box_palette = palette;
+        remove_shadow();  // saved with the cells, it would come back stuck
+        entry.saved_cells = save_cells(g);
+    }
+
+    draw_box(decoded, g, palette);
 
     if (kind == BoxKind::window) {
         if (w.shadow_active) draw_shadow(g);
@@ -132,6 +146,20 @@ Refusal open_text_box(const std::vector<std::string>& lines, uint8_t column, uin
 std::vector<std::string> error_lines(std::string_view first, std::string_view second) {
     return {script::message(Message::ERROR_HEADING), kBlankLine, std::string(first),
             std::string(second), kBlankLine, script::message(Message::PRESS_ANY_KEY)};
+}
+
+void draw_text_box(const WindowLevel& box) {
+    int longest = 0;
+    draw_box(decode_lines(box.content.box_lines, longest), box.geometry, box.content.box_palette);
+    if (windows.shadow_active) draw_shadow(box.geometry);
+    ++windows.drawn_active;
+}
+
+std::optional<Geometry> place_text_box(const WindowLevel& box, int columns, int last_row) {
+    int longest = 0;
+    decode_lines(box.content.box_lines, longest);
+    return text_box_geometry(int(box.content.box_lines.size()), longest, box.content.box_column,
+                             box.content.box_row, columns, last_row);
 }
 
 bool draw_display_box(const script::DisplayBox& box) {

@@ -25,6 +25,12 @@ std::vector<std::string> display_lines(const script::CommandLine* first);
 // closed with close_windows. BOX_TOO_LARGE, and nothing changed, when it does not fit.
 Refusal open_text_box(const std::vector<std::string>& lines, uint8_t column, uint8_t row,
                       uint8_t palette);
+// Where the text box of a level stands on a screen of `columns` x (`last_row` + 1), asked for
+// where it was when it opened; nothing when it does not fit.
+std::optional<Geometry> place_text_box(const WindowLevel& box, int columns, int last_row);
+// Draws the text box of a level again at its geometry (a rebuilt screen), with its shadow
+// when shadows are on.
+void draw_text_box(const WindowLevel& box);
 // The lines of an error box: the heading, the two lines, "Press any key to continue.".
 std::vector<std::string> error_lines(std::string_view first, std::string_view second);
 // A display box of the script, drawn as background (none of it stays on the stack); false

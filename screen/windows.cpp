@@ -94,53 +94,61 @@ script::MenuItem* first_option_of(const script::Menu& menu) {
     return line;
 }
 
-Refusal open_menu_window(script::Menu* menu, bool numbered) {
-    auto& w = windows;
+std::optional<Geometry> place_menu(const script::Menu& menu, uint8_t level, bool numbered,
+                                   const Geometry& first, int columns, int last_row,
+                                   std::optional<uint8_t> row) {
     const auto& s = script::settings;
-    if (!menu) return Refusal::NO_MENU;
-    // A box above ten menus counts as full too.
-    if (w.level != no_window && w.level >= 9) return Refusal::TOO_MANY;
-    const uint8_t level = uint8_t(w.level + 1);  // 255, nothing open, becomes level 0
-
-    const MenuSize size = menu_size(*menu, numbered);
+    const MenuSize size = menu_size(menu, numbered);
     const int height = size.height;
     const int width = size.width;
-    if (!menu_fits(size, video.screen_columns, video.last_row)) return Refusal::MENU_TOO_LARGE;
+    if (!menu_fits(size, columns, last_row)) return std::nullopt;
 
-    int left = menu->column;
-    int top = menu->row;
-    const Geometry& first = w.levels[0].geometry;
-    if (left == 255) left = (video.screen_columns - width) / 2;
+    const uint8_t asked_row = row.value_or(menu.row);
+    int left = menu.column;
+    int top = asked_row;
+    if (left == 255) left = (columns - width) / 2;
     if (top == 255) {
-        top = (video.last_row - height) / 2;
-    } else if (s.cascade && menu->column == first.left && menu->row == first.top) {
+        top = (last_row - height) / 2;
+    } else if (s.cascade && level != 0 && menu.column == first.left && asked_row == first.top) {
         left = first.left + level * s.cascade_dx;
         top = first.top + level * s.cascade_dy;
     }
     if (top < 3) top = 3;  // rows 0-2 are the header
     int right = left + width;
-    if (right >= video.screen_columns - 1) {  // the last column stays free for the shadow
-        right = video.screen_columns - 2;
+    if (right >= columns - 1) {  // the last column stays free for the shadow
+        right = columns - 2;
         left = right - width;
     }
     int bottom = top + height;
-    if (bottom > video.last_row - 1) {  // the footer row stays free
-        bottom = video.last_row - 1;
+    if (bottom > last_row - 1) {  // the footer row stays free
+        bottom = last_row - 1;
         top = bottom - height;
     }
+    return Geometry{uint8_t(left), uint8_t(right),  uint8_t(width),
+                    uint8_t(top),  uint8_t(bottom), uint8_t(height)};
+}
+
+Refusal open_menu_window(script::Menu* menu, bool numbered) {
+    auto& w = windows;
+    if (!menu) return Refusal::NO_MENU;
+    // A box above ten menus counts as full too.
+    if (w.level != no_window && w.level >= 9) return Refusal::TOO_MANY;
+    const uint8_t level = uint8_t(w.level + 1);  // 255, nothing open, becomes level 0
+
+    const std::optional<Geometry> placed = place_menu(
+        *menu, level, numbered, w.levels[0].geometry, video.screen_columns, video.last_row);
+    if (!placed) return Refusal::MENU_TOO_LARGE;
 
     script::MenuItem* first_option = first_option_of(*menu);
     if (!first_option) return Refusal::NO_OPTIONS;
 
     w.level = level;
     WindowLevel& entry = w.levels[w.level];
+    entry = WindowLevel{};
     entry.menu = menu;
     entry.item = first_option;
-    entry.geometry = Geometry{uint8_t(left), uint8_t(right),  uint8_t(width),
-                              uint8_t(top),  uint8_t(bottom), uint8_t(height)};
-    entry.choice_code = chosen_in_menu;
+    entry.geometry = *placed;
     entry.numbered = numbered;
-    entry.saved_cells.clear();
     // A shadow still on the screen would be saved with the cells and come back stuck.
     remove_shadow();
     if (w.level != 0) entry.saved_cells = save_cells(entry.geometry);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,18 @@ struct Geometry {
     bool operator==(const Geometry&) const = default;
 };
 
+// What a level needs to be drawn again at another size (a rebuilt screen) beyond its menu: a
+// text box's lines, the place it asked for and its palette; an input box's shown characters
+// (the typed text, or an X for each character of a password), and whether its row is the
+// default one below the middle of the screen, which follows the screen's height.
+struct LevelContent {
+    std::vector<std::string> box_lines;
+    uint8_t box_column = 255, box_row = 255, box_palette = 0;
+    bool input_box = false;
+    bool row_below_middle = false;
+    std::vector<uint8_t> input;
+};
+
 struct WindowLevel {
     script::Menu* menu = nullptr;      // none for a text box
     script::MenuItem* item = nullptr;  // the highlighted line, or the one whose option runs
@@ -36,6 +49,7 @@ struct WindowLevel {
     uint16_t choice_code = chosen_in_menu;
     bool numbered = false;                    // the options show their quick-select characters
     std::vector<platform::Cell> saved_cells;  // the cells under the window; none for level 0
+    LevelContent content;
 };
 
 constexpr int window_levels = 11;
@@ -90,6 +104,12 @@ enum class Refusal : uint8_t {
     BOX_TOO_LARGE,   // the text box does not fit on the screen
 };
 
+// Where a menu's window stands as level `level` on a screen of `columns` x (`last_row` + 1),
+// above the first menu at `first` (from which cascading steps), at the menu's row or at
+// `row`; nothing when it does not fit.
+std::optional<Geometry> place_menu(const script::Menu& menu, uint8_t level, bool numbered,
+                                   const Geometry& first, int columns, int last_row,
+                                   std::optional<uint8_t> row = std::nullopt);
 // Sizes, places and saves a menu window as the new top level, its first option highlighted;
 // `numbered`: its options show their quick-select characters. The caller then draws it.
 // Nothing changes when it is refused.

@@ -113,35 +113,32 @@ TEST_P(InteractionTest, TheDisplayWordChoosesColourOrMonochrome) {
     }
 }
 
-TEST_P(InteractionTest, AResizedTerminalKeepsThePictureOfTheStartSize) {
+// The picture follows the terminal: each new size is drawn whole at that size (the header's
+// border in the last column, the footer on the last row, the menu at its place), and the menu
+// still works.
+TEST_P(InteractionTest, AResizedTerminalIsDrawnAnewAtItsSize) {
     Terminal& t = run_program({script()});
     ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
 
-    // Larger: the picture stays at the top-left, at its own size, and still works.
-    t.resize(100, 30);
-    t.press(Key::Down);
-    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Second"); }));
-    t.settle();
-    EXPECT_TRUE(shows(t, 0, 24, " F2= Two ", 15, 1));
-    EXPECT_TRUE(shows(t, 79, 10, "░", 3, 1));
-    EXPECT_NE(t.cell(90, 10).text, "░");
-
-    // Smaller: clipped, still working.
-    t.resize(60, 20);
-    t.press(Key::Up);
-    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
-    t.settle();
-    EXPECT_TRUE(shows(t, 59, 10, "░", 3, 1));
-
-    // Back to the start size: every cell is right again, the clipped ones included.
-    t.resize(80, 25);
-    t.press(Key::Down);
-    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Second"); }));
-    t.settle();
-    EXPECT_TRUE(shows(t, 0, 24, " F2= Two ", 15, 1));
-    EXPECT_TRUE(shows(t, 79, 0, "┐", 1, 3));
-    EXPECT_TRUE(shows(t, 70, 22, "░░░░░░░░░░", 3, 1));
-    EXPECT_TRUE(t.running());
+    struct Step {
+        int columns, rows;
+        Key key;
+        const char* highlighted;
+    };
+    for (const Step& s : {Step{100, 30, Key::Down, "Second"}, Step{60, 20, Key::Up, "First"},
+                          Step{80, 25, Key::Down, "Second"}}) {
+        SCOPED_TRACE(testing::Message() << s.columns << " x " << s.rows);
+        t.resize(s.columns, s.rows);
+        ASSERT_TRUE(t.wait_until([&] { return t.cell(s.columns - 1, 0).text == "┐"; }));
+        t.press(s.key);
+        ASSERT_TRUE(t.wait_until([&] { return highlighted(t, s.highlighted); }));
+        t.settle();
+        EXPECT_TRUE(shows(t, 0, s.rows - 1, " F2= Two ", 15, 1));
+        EXPECT_TRUE(shows(t, s.columns - 1, 1, "│", 1, 3));
+        EXPECT_TRUE(shows(t, s.columns - 10, s.rows - 3, "░░░░░░░░░░", 3, 1));
+        EXPECT_TRUE(shows(t, 2, 4, "╔"));
+        EXPECT_TRUE(t.running());
+    }
 }
 
 E2E_FOR_BOTH_BUILDS(InteractionTest);

@@ -131,6 +131,7 @@ TEST_F(Saver, BlackScreenWithTheMessageUntilAKey) {
 TEST_F(Saver, SameMenusOpenAfterwards) {
     open_two_menus();
     const auto before = corvalis_test::grid_rows(screen::video.grid);
+    const uint8_t attr_before_bar = attr(41, 12);
     run_out();
     host.then_type("x");
     interaction::run_saver();
@@ -138,11 +139,15 @@ TEST_F(Saver, SameMenusOpenAfterwards) {
     EXPECT_EQ(screen::top_level()->menu, second);
     EXPECT_EQ(screen::top_level()->item->text, "Beta");
     const auto after = corvalis_test::grid_rows(screen::video.grid);
-    EXPECT_TRUE(shows(after, "Main"));
-    EXPECT_TRUE(shows(after, "Run it"));
+    // The sub-menu over the first menu as before, its highlight on Beta; of the first menu,
+    // what the sub-menu leaves uncovered.
+    for (int r = 8; r <= 13; ++r)
+        EXPECT_EQ(after[size_t(r)].substr(40, 9), before[size_t(r)].substr(40, 9)) << r;
+    EXPECT_EQ(attr(41, 12), attr_before_bar);
+    EXPECT_TRUE(shows(after, "  Ma"));
+    EXPECT_TRUE(shows(after, " Run"));
     EXPECT_EQ(interaction::clock.last_minute, 61);
-    // The sub-menu is left for the main loop to draw as the active window; its saved cells
-    // still hold the first menu beneath.
+    // The sub-menu's saved cells hold the first menu beneath.
     EXPECT_FALSE(screen::windows.levels[1].saved_cells.empty());
 }
 

@@ -47,7 +47,29 @@ Moment saver_then(std::vector<Input> in) {
     return m;
 }
 
+Moment notice(std::string text) {
+    Moment m;
+    m.notice = std::move(text);
+    return m;
+}
+
 namespace {
+
+::testing::AssertionResult notice_screen(const platform::Grid& g, const std::string& text) {
+    const int row = g.last_row / 2;
+    const int column = (g.columns - int(text.size())) / 2;
+    for (int r = 0; r <= g.last_row; ++r)
+        for (int c = 0; c < g.columns; ++c) {
+            const bool in_text = r == row && c >= column && c < column + int(text.size());
+            const platform::Cell want{uint8_t(in_text ? text[size_t(c - column)] : ' '), 0x07};
+            if (g.at(uint8_t(c), uint8_t(r)) != want)
+                return ::testing::AssertionFailure()
+                       << "cell " << c << "," << r << " of the notice: "
+                       << int(g.at(uint8_t(c), uint8_t(r)).ch) << "/"
+                       << int(g.at(uint8_t(c), uint8_t(r)).attr);
+        }
+    return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult saver_screen(const platform::Grid& g) {
     int text_rows = 0;
@@ -79,6 +101,7 @@ void SessionTest::start(uint8_t columns, uint8_t rows, platform::LocalTime time)
     host.pointer_reports.clear();
     host.pointer = platform::Pointer{};
     host.error_output.clear();
+    host.size_change_ready = false;
     host.screen_columns = columns;
     host.screen_rows = rows;
     host.time = time;
@@ -96,14 +119,15 @@ void SessionTest::play(const std::vector<Moment>& steps) {
                 shots.push_back(Shot{s.check, host.presented, host.presented_cursor, host.time,
                                      host.screen_columns, host.screen_rows, s.same_as,
                                      s.same_script});
+            if (!s.notice.empty()) {
+                EXPECT_TRUE(notice_screen(host.presented, s.notice)) << s.notice;
+                EXPECT_FALSE(host.presented_cursor.visible);
+            }
             if (s.saver) {
                 EXPECT_TRUE(saver_screen(host.presented)) << "the saver";
             }
             if (s.time) host.time = *s.time;
-            if (s.size) {
-                host.screen_columns = s.size->first;
-                host.screen_rows = s.size->second;
-            }
+            if (s.size) host.resize(s.size->first, s.size->second);
             for (const Input& in : s.input) queue(in);
         });
     }
@@ -168,7 +192,8 @@ std::string row_attrs(const platform::Grid& g, int row) {
     }
     const auto& a = got.cursor;
     const auto& b = want.cursor;
-    if (a.visible != b.visible || (a.visible && (a.column != b.column || a.row != b.row)))
+    // Hidden, the cursor rests on the highlighted option: there too it must be the same.
+    if (a.visible != b.visible || a.column != b.column || a.row != b.row)
         diff << "cursor " << a.visible << " " << int(a.column) << "," << int(a.row) << " want "
              << b.visible << " " << int(b.column) << "," << int(b.row) << "\n";
     if (differing == 0 && diff.str().empty()) return ::testing::AssertionSuccess();

@@ -47,6 +47,7 @@ struct Moment {
     std::optional<std::pair<uint8_t, uint8_t>> size;  // columns, rows
     std::vector<Input> input;
     bool saver = false;  // the screen here is the saver's: black but for one row of text
+    std::string notice;  // the screen here is blank but for this text, centred
 
     Moment then_clock(platform::LocalTime t) const;
     Moment then_input(std::vector<Input> in) const;
@@ -60,6 +61,8 @@ Moment input(std::vector<Input> in);
 Moment resize(uint8_t columns, uint8_t rows);
 // The saver's screen is shown here, then the input is queued.
 Moment saver_then(std::vector<Input> in);
+// Only this text is shown here, centred on the middle row.
+Moment notice(std::string text);
 
 platform::LocalTime at(uint8_t hour, uint8_t minute, uint8_t weekday = 2, uint8_t day = 5,
                        uint8_t month = 3);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -924,7 +925,9 @@ TEST_F(TerminalHostTest, TerminationBeforeAnEndingEndsAtThePresent) {
     EXPECT_EQ(code, 1);
 }
 
-TEST_F(TerminalHostTest, ResizeKeepsTheStartSize) {
+// A new size reaches the program once it has rested for the quiet time: until then the grid
+// is shown clipped; afterwards the next frame draws the grid of the new size whole.
+TEST_F(TerminalHostTest, ANewSizeIsGivenOnceItHasRested) {
     PtyTerminal pty(25, 80);
     Platform& h = open(pty);
     std::mt19937 rng(31);
@@ -932,22 +935,63 @@ TEST_F(TerminalHostTest, ResizeKeepsTheStartSize) {
     h.present(g, {});
     pty.settle();
 
-    pty.resize(20, 60);  // smaller: the picture clipped
+    pty.resize(20, 60);
     ::raise(SIGWINCH);
-    EXPECT_FALSE(h.wait_input(20));
+    EXPECT_FALSE(h.size_changed());  // not yet rested
     h.present(g, {});
     pty.settle();
+    expect_screen(pty, g, ColorLevel::sixteen, 60, 20);
     EXPECT_EQ(h.columns(), 80);
     EXPECT_EQ(h.rows(), 25);
-    expect_screen(pty, g, ColorLevel::sixteen, 60, 20);
 
-    pty.resize(30, 100);  // larger: the picture at the top left, the rest blank
-    ::raise(SIGWINCH);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(h.wait_input(2000));  // the wait ends when the quiet time is over
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(h.size_changed());
+    EXPECT_FALSE(h.size_changed());  // once
+    EXPECT_EQ(h.columns(), 60);
+    EXPECT_EQ(h.rows(), 20);
     EXPECT_FALSE(h.wait_input(20));
+
+    const Grid small = random_grid(rng, 60, 19);
+    h.present(small, {});
     pty.settle();
-    expect_screen(pty, g, ColorLevel::sixteen, 80, 25);
+    expect_screen(pty, small, ColorLevel::sixteen);
+
+    pty.resize(30, 300);  // wider than the 8-bit fields hold: clamped, the rest blank
+    ::raise(SIGWINCH);
+    EXPECT_TRUE(h.wait_input(2000));
+    EXPECT_TRUE(h.size_changed());
+    EXPECT_EQ(h.columns(), 255);
+    EXPECT_EQ(h.rows(), 30);
+    const Grid wide = random_grid(rng, 255, 29);
+    h.present(wide, {});
+    pty.settle();
+    expect_screen(pty, wide, ColorLevel::sixteen);
     for (int r = 0; r < 30; ++r)
-        for (int c = (r < 25 ? 80 : 0); c < 100; ++c) EXPECT_TRUE(blank(pty.cell(r, c).ch));
+        for (int c = 255; c < 300; ++c) EXPECT_TRUE(blank(pty.cell(r, c).ch));
+}
+
+// A window dragged through many sizes is one change, to the size it ends with, given only
+// after the dragging stops.
+TEST_F(TerminalHostTest, ABurstOfResizesIsOneChange) {
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    int changes = 0;
+    for (int i = 0; i < 20; ++i) {
+        pty.resize(20 + i, 60 + i);
+        ::raise(SIGWINCH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(platform::resize_quiet_ms / 5));
+        if (h.size_changed()) ++changes;
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(h.wait_input(2000));
+    EXPECT_TRUE(h.size_changed());
+    EXPECT_EQ(h.columns(), 79);
+    EXPECT_EQ(h.rows(), 39);
+    EXPECT_FALSE(h.wait_input(platform::resize_quiet_ms * 2));
+    EXPECT_FALSE(h.size_changed());
 }
 
 // The real ending, in a child process: the exit handlers run and the code is 1.
