@@ -385,7 +385,7 @@ void allocate_shadow_cells() {
 // Transient windows.
 
 void TransientWindow::set_title(std::string_view title) {
-    menu_.title = title;
+    menu_.title = texts_.keep(title);
     menu_.title_length = uint8_t(std::min<size_t>(platform::decoded_length(title), 255));
 }
 
@@ -398,7 +398,7 @@ void TransientWindow::place(uint8_t column, uint8_t row, uint8_t palette) {
 script::MenuItem& TransientWindow::add_line(std::string_view text, bool choosable) {
     script::MenuItem* last = lines_.empty() ? nullptr : &lines_.back();
     script::MenuItem& line = lines_.emplace_back();
-    line.text = text;
+    line.text = texts_.keep(text);
     line.text_length = uint8_t(std::min<size_t>(platform::decoded_length(text), 255));
     line.number = uint8_t(lines_.size());
     line.commands = choosable ? &choosable_ : nullptr;

@@ -165,6 +165,7 @@ public:
 private:
     Refusal opened(Refusal result);
 
+    script::TextStore texts_{256};
     script::Menu menu_;
     std::deque<script::MenuItem> lines_;
     script::CommandLine choosable_;  // the commands its options have: never run

@@ -14,43 +14,21 @@
 
 namespace script {
 
-// The text of a record: one pointer to its bytes, with its length in a tag byte before
-// them. The loader's texts are kept in the text store of `records` (borrowed, so that a
-// script of thousands of lines costs no allocation per text); a text assigned any other way
-// is a copy of its own. Reads as a std::string_view; a copy of a Text always owns its bytes.
+// The text of a record: a view of bytes that a text store keeps, with their length in a
+// byte before them, so that each text costs a record one pointer. A Text owns nothing and is
+// copied as the pointer it is; the store lives as long as the records whose texts lie in it
+// (the records' store as long as the records, a window of one question's as long as the
+// window). Reads as a std::string_view.
 //
-// The tag byte: below long_tag the length itself; long_tag or owned_tag: the length is in
-// the four bytes before the tag, and owned_tag also says the text allocated them.
+// The tag byte: below long_tag the length itself; long_tag: the length is in the four bytes
+// before it.
 class Text {
 public:
-    static constexpr unsigned char long_tag = 254;
-    static constexpr unsigned char owned_tag = 255;
+    static constexpr unsigned char long_tag = 255;
 
-    Text() = default;
-    Text(std::string_view bytes) { own(bytes); }
-    Text(const Text& other) { own(other); }
-    Text(Text&& other) noexcept { take(other); }
-    Text& operator=(const Text& other);
-    Text& operator=(Text&& other) noexcept {
-        if (this != &other) {
-            release();
-            take(other);
-        }
-        return *this;
-    }
-    Text& operator=(std::string_view bytes);
-    ~Text() { release(); }
-
-    // A text over bytes that live at least as long as the text and have their tag before
-    // them (the records' text store).
-    static Text borrowed(const char* tagged) {
-        Text text;
-        text.bytes_ = tagged;
-        return text;
-    }
+    constexpr Text() = default;
 
     operator std::string_view() const { return {bytes_, size()}; }
-    operator std::string() const { return std::string(bytes_, size()); }
     const char* data() const { return bytes_; }
     size_t size() const {
         const auto tag = static_cast<unsigned char>(bytes_[-1]);
@@ -62,38 +40,52 @@ public:
     bool empty() const { return bytes_[-1] == 0; }
     char operator[](size_t i) const { return bytes_[i]; }
 
-    friend bool operator==(const Text& a, const Text& b) {
-        return std::string_view(a) == std::string_view(b);
-    }
-    friend bool operator==(const Text& a, std::string_view b) { return std::string_view(a) == b; }
-    friend std::string operator+(const char* a, const Text& b) { return a + std::string(b); }
-    friend std::string operator+(std::string a, const Text& b) { return a.append(b); }
-    friend std::string operator+(const Text& a, const char* b) { return std::string(a) + b; }
-    friend std::string operator+(const Text& a, const std::string& b) {
-        return std::string(a) + b;
-    }
+    friend bool operator==(Text a, Text b) { return std::string_view(a) == std::string_view(b); }
+    friend bool operator==(Text a, std::string_view b) { return std::string_view(a) == b; }
     // For test reports; a template, so that the program links no stream code for it.
     template <class Stream>
-    friend Stream& operator<<(Stream& out, const Text& text) {
+    friend Stream& operator<<(Stream& out, Text text) {
         return out << std::string_view(text);
     }
 
 private:
+    friend class TextStore;
+    explicit Text(const char* tagged) : bytes_(tagged) {}
     // The empty text: just past its tag 0.
     static constexpr char empty_tag[1] = {0};
-    static const char* none() { return empty_tag + 1; }
-    void own(std::string_view bytes);
-    void take(Text& other) noexcept {
-        bytes_ = other.bytes_;
-        other.bytes_ = none();
-    }
-    void release() noexcept {
-        if (static_cast<unsigned char>(bytes_[-1]) == owned_tag)
-            delete[] (bytes_ - 1 - sizeof(uint32_t));
-        bytes_ = none();
+
+    const char* bytes_ = empty_tag + 1;
+};
+
+// Where texts are kept: blocks that are never moved, given back all at once when the store
+// goes (or is cleared). A script of thousands of lines costs one allocation per block.
+class TextStore {
+public:
+    TextStore() = default;
+    explicit TextStore(size_t block_size) : block_size_(block_size) {}
+
+    // A copy of `bytes`, as a record's text.
+    Text keep(std::string_view bytes) {
+        if (bytes.empty()) return Text{};
+        if (bytes.size() >= Text::long_tag) return keep_long(bytes);
+        const size_t need = bytes.size() + 1;
+        if (need > room_) new_block(need);
+        free_[0] = char(bytes.size());
+        std::memcpy(free_ + 1, bytes.data(), bytes.size());
+        const char* const kept = free_ + 1;
+        free_ += need;
+        room_ -= need;
+        return Text(kept);
     }
 
-    const char* bytes_ = none();
+private:
+    void new_block(size_t at_least);
+    Text keep_long(std::string_view bytes);
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    size_t room_ = 0;  // bytes left at free_
+    size_t block_size_ = 8192;  // one allocation for a few hundred lines' texts
 };
 
 struct CommandLine {
@@ -144,12 +136,8 @@ struct Records {
     std::array<MenuItem*, key_slots> key_table{};
     uint8_t key_count = first_key_slot;  // next free '#key' slot
 
-    // The bytes of the loader's texts, in blocks that are never moved. Declared before the
-    // records, so that they go after the records whose texts lie in them (reset_script
-    // empties the records first too).
-    std::vector<std::unique_ptr<char[]>> text_blocks;
-    char* text_free = nullptr;
-    size_t text_room = 0;  // bytes left at text_free
+    // The texts of the records.
+    TextStore texts;
     // Owners of every record; the links above and inside records point into these. A deque
     // keeps its elements in place as it grows and holds many records in each allocation.
     std::deque<Menu> menu_store;
@@ -162,24 +150,9 @@ struct Records {
     CommandLine* new_command();
     DisplayBox* new_box();
     // A copy of `bytes` in the text store, for a record's text.
-    Text keep_text(std::string_view bytes) {
-        if (bytes.empty()) return Text{};
-        if (bytes.size() >= Text::long_tag) return keep_long_text(bytes);
-        const size_t need = bytes.size() + 1;
-        if (need > text_room) new_text_block(need);
-        text_free[0] = char(bytes.size());
-        std::memcpy(text_free + 1, bytes.data(), bytes.size());
-        const char* const kept = text_free + 1;
-        text_free += need;
-        text_room -= need;
-        return Text::borrowed(kept);
-    }
-
-private:
-    void new_text_block(size_t at_least);
-    Text keep_long_text(std::string_view bytes);
+    Text keep_text(std::string_view bytes) { return texts.keep(bytes); }
 };
-// Built once and never destroyed (the records live until the process ends).
+// Made once and given back with the process: an ending need not walk thousands of records.
 extern Records& records;
 
 // An option: a line with commands, which can be chosen (a line without is a divider).
@@ -206,8 +179,9 @@ struct LoadWatcher {
     virtual void box_added(const DisplayBox& /*box*/) {}
 };
 
-// Where the loader is while it reads: the records that the next lines join. Nothing after
-// loading looks at these (the window stack says where the user is).
+// Where the loader is while it reads: its cursor (current_menu, current_item,
+// current_command: the records that the next lines join, which nothing after loading looks
+// at; the window stack says where the user is), and the file and line a report names.
 struct LoaderState {
     Menu* current_menu = nullptr;
     MenuItem* current_item = nullptr;

@@ -25,8 +25,10 @@ using interaction::events;
 const std::string head = "@REM   Temporary file for Corvalis :";
 
 struct Scripted : ScriptFixture {
-    std::string top_title() { return screen::windows.levels[screen::windows.level].menu->title; }
-    std::string current() { return screen::top_level()->item->text; }
+    std::string top_title() {
+        return std::string(screen::windows.levels[screen::windows.level].menu->title);
+    }
+    std::string current() { return std::string(screen::top_level()->item->text); }
 };
 
 const char* menus = R"(%Main

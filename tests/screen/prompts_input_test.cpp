@@ -179,7 +179,7 @@ TEST_F(AskInput, KeyDefinitionLettersAreTyped) {
     script::MenuItem* k = script::records.new_item();
     k->number = 'q';
     k->commands = script::records.new_command();
-    k->commands->text = "echo q";
+    k->commands->text = script::records.keep_text("echo q");
     script::records.key_table[script::first_key_slot] = k;
     script::records.key_count = script::first_key_slot + 1;
     host.then_type("quiz\r");

@@ -77,7 +77,7 @@ void ScriptFixture::load(const std::string& text) {
 
 script::Menu* make_menu(const std::string& title) {
     script::Menu* m = script::records.new_menu();
-    m->title = title;
+    m->title = script::records.keep_text(title);
     m->title_length = uint8_t(platform::decoded_length(title));
     if (!script::records.first_menu) {
         script::records.first_menu = m;
@@ -93,7 +93,7 @@ namespace {
 
 script::MenuItem* add_line(script::Menu* menu, const std::string& text) {
     script::MenuItem* item = script::records.new_item();
-    item->text = text;
+    item->text = script::records.keep_text(text);
     item->text_length = uint8_t(platform::decoded_length(text));
     item->number = uint8_t(++menu->item_count);
     if (!menu->first_item) {
@@ -114,7 +114,7 @@ void add_commands(script::MenuItem* item, std::initializer_list<std::string> com
     while (*tail) tail = &(*tail)->next;
     for (const std::string& text : commands) {
         script::CommandLine* c = script::records.new_command();
-        c->text = text;
+        c->text = script::records.keep_text(text);
         *tail = c;
         tail = &c->next;
     }
@@ -135,7 +135,7 @@ script::MenuItem* set_function_key(int key, uint8_t label_end,
                                    std::initializer_list<std::string> commands) {
     script::MenuItem* item = script::records.new_item();
     item->number = label_end;
-    item->text = "F" + std::to_string(key);
+    item->text = script::records.keep_text("F" + std::to_string(key));
     add_commands(item, commands);
     script::records.key_table[size_t(key)] = item;
     return item;

@@ -121,17 +121,17 @@ protected:
     script::MenuItem* open_option(const std::vector<std::string>& lines, uint8_t palette = 0) {
         auto& r = script::records;
         script::Menu* menu = r.new_menu();
-        menu->title = "Main";
+        menu->title = script::records.keep_text("Main");
         menu->title_length = 4;
         menu->palette = palette;
         script::MenuItem* item = r.new_item();
-        item->text = "Run it";
+        item->text = script::records.keep_text("Run it");
         item->text_length = 6;
         item->number = 1;
         script::CommandLine** link = &item->commands;
         for (const auto& text : lines) {
             script::CommandLine* c = r.new_command();
-            c->text = text;
+            c->text = script::records.keep_text(text);
             *link = c;
             link = &c->next;
         }
@@ -149,10 +149,10 @@ protected:
     // A function key slot with a command, so that the key gives JUMP.
     static void define_function_key(uint8_t n) {
         script::MenuItem* k = script::records.new_item();
-        k->text = "Key";
+        k->text = script::records.keep_text("Key");
         k->text_length = 3;
         k->commands = script::records.new_command();
-        k->commands->text = "echo key";
+        k->commands->text = script::records.keep_text("echo key");
         script::records.key_table[n] = k;
     }
 

@@ -82,7 +82,7 @@ script::CommandLine* command_list(const std::vector<std::string>& texts) {
     script::CommandLine* last = nullptr;
     for (const auto& t : texts) {
         auto* line = script::records.new_command();
-        line->text = t;
+        line->text = script::records.keep_text(t);
         (last ? last->next : first) = line;
         last = line;
     }
@@ -93,7 +93,7 @@ script::Menu* add_menu(const std::string& title, const std::vector<Line>& lines,
                        uint8_t column, uint8_t row, uint8_t palette) {
     auto& r = script::records;
     auto* menu = r.new_menu();
-    menu->title = title;
+    menu->title = script::records.keep_text(title);
     menu->title_length = uint8_t(platform::decoded_length(title));
     menu->column = column;
     menu->row = row;
@@ -101,7 +101,7 @@ script::Menu* add_menu(const std::string& title, const std::vector<Line>& lines,
     script::MenuItem* last = nullptr;
     for (const auto& wanted : lines) {
         auto* item = r.new_item();
-        item->text = wanted.text;
+        item->text = script::records.keep_text(wanted.text);
         item->text_length = uint8_t(platform::decoded_length(wanted.text));
         item->number = uint8_t(++menu->item_count);
         item->commands = command_list(wanted.commands);
@@ -128,7 +128,7 @@ script::Menu* add_menu_of(int count, const std::string& title, uint8_t column, u
 script::MenuItem* add_function_key(int key, const std::string& label,
                                    std::vector<std::string> commands) {
     auto* item = script::records.new_item();
-    item->text = label;
+    item->text = script::records.keep_text(label);
     item->text_length = uint8_t(platform::decoded_length(label));
     item->commands = command_list(commands);
     // Loading empties a slot whose definition has no commands.

@@ -76,7 +76,7 @@ LoadOutcome ScriptSandbox::load_file(const std::string& name) {
 namespace {
 
 void describe_commands(std::string& out, const script::CommandLine* line, const char* lead) {
-    for (; line; line = line->next) out += std::string(lead) + line->text + "\n";
+    for (; line; line = line->next) (out += lead).append(line->text) += "\n";
 }
 
 }  // namespace
@@ -84,10 +84,11 @@ void describe_commands(std::string& out, const script::CommandLine* line, const 
 std::string describe_menus() {
     std::string out;
     for (const script::Menu* m = script::records.first_menu; m; m = m->next) {
-        out += "%" + m->title + " @" + std::to_string(m->column) + "," + std::to_string(m->row) +
-               " p" + std::to_string(m->palette) + "\n";
+        (out += "%").append(m->title);
+        out += " @" + std::to_string(m->column) + "," + std::to_string(m->row) + " p" +
+               std::to_string(m->palette) + "\n";
         for (const script::MenuItem* i = m->first_item; i; i = i->next) {
-            out += " " + std::to_string(i->number) + " " + i->text + "\n";
+            (out += " " + std::to_string(i->number) + " ").append(i->text) += "\n";
             describe_commands(out, i->commands, "  > ");
         }
     }
@@ -99,9 +100,10 @@ std::string describe_keys() {
     for (int slot = 0; slot < script::key_slots; ++slot) {
         const script::MenuItem* k = script::records.key_table[size_t(slot)];
         if (!k) continue;
-        out += std::to_string(slot) + ": " + k->text + " (" + std::to_string(k->number) + "," +
-               std::to_string(k->text_length) + ")";
-        for (const script::CommandLine* c = k->commands; c; c = c->next) out += " > " + c->text;
+        (out += std::to_string(slot) + ": ").append(k->text);
+        out += " (" + std::to_string(k->number) + "," + std::to_string(k->text_length) + ")";
+        for (const script::CommandLine* c = k->commands; c; c = c->next)
+            (out += " > ").append(c->text);
         out += "\n";
     }
     return out;
@@ -112,7 +114,8 @@ std::string describe_boxes() {
     for (const script::DisplayBox* b = script::records.first_display_box; b; b = b->next) {
         out += "box " + std::to_string(b->column) + "," + std::to_string(b->row) + " p" +
                std::to_string(b->palette);
-        for (const script::CommandLine* c = b->lines; c; c = c->next) out += " > " + c->text;
+        for (const script::CommandLine* c = b->lines; c; c = c->next)
+            (out += " > ").append(c->text);
         out += "\n";
     }
     return out;

@@ -177,7 +177,7 @@ TEST_P(SkipCommands, MovesToTheMatchingLine) {
     std::vector<script::CommandLine*> lines;
     for (const std::string& text : c.commands) {
         script::CommandLine* line = script::records.new_command();
-        line->text = text;
+        line->text = script::records.keep_text(text);
         if (!lines.empty()) lines.back()->next = line;
         lines.push_back(line);
     }

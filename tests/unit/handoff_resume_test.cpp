@@ -42,8 +42,10 @@ struct Resume : Fixture {
         dir.write("menu.BAT", head + record + rest);
         app::start_menus();
     }
-    std::string top_title() { return screen::windows.levels[screen::windows.level].menu->title; }
-    std::string current() { return screen::top_level()->item->text; }
+    std::string top_title() {
+        return std::string(screen::windows.levels[screen::windows.level].menu->title);
+    }
+    std::string current() { return std::string(screen::top_level()->item->text); }
 };
 
 TEST_F(Resume, OneLevelHighlightsTheSameLineAndDeletesTheFile) {

@@ -402,7 +402,7 @@ protected:
         script::CommandLine* last = nullptr;
         for (auto& t : texts) {
             script::CommandLine* c = script::records.new_command();
-            c->text = t;
+            c->text = script::records.keep_text(t);
             (last ? last->next : first) = c;
             last = c;
         }
