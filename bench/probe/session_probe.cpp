@@ -7,12 +7,15 @@
 //   session_probe idle   [options] -- PROGRAM ARGS...   CPU used while the menu waits
 //   session_probe sessions [options] -- PROGRAM ARGS... many sessions at once: memory, idle
 //                                                         CPU and wake-ups, a key, the ending
+//   session_probe resize [options] -- PROGRAM ARGS...   the screen drawn again after a resize
 //
 // Options: --size CxR, --env NAME=VALUE (repeatable), --dir PATH, --marker TEXT (shown when
 // the screen is up), --runs N, --quiet MS (no output for this long ends a screen),
 // --seconds N (idle), --count N (sessions), --handoff PREFIX (sessions: session i gets
 // t=PREFIXi.tmp, and no hand-off file of that name may be left at the end), --transcript FILE
-// (first: the bytes of the first screen of the last run are written to FILE).
+// (first: the bytes of the first screen of the last run are written to FILE), --to CxR
+// (resize: the terminal goes from --size to this size and back, once a run; what is measured
+// is the way there).
 //
 // A screen counts as presented at the last byte of the burst in which the marker appeared;
 // the quiet time that proves the burst has ended is not counted.
@@ -49,6 +52,8 @@ struct Options {
     int count = 1000;
     std::string handoff;
     std::string transcript;
+    int to_columns = 132;
+    int to_rows = 43;
     std::vector<std::string> argv;
 };
 
@@ -97,6 +102,9 @@ Options parse(int argc, char** argv) {
             o.handoff = value("--handoff");
         } else if (a == "--transcript") {
             o.transcript = value("--transcript");
+        } else if (a == "--to") {
+            const std::string v = value("--to");
+            if (std::sscanf(v.c_str(), "%dx%d", &o.to_columns, &o.to_rows) != 2) fail("bad --to");
         } else {
             fail("unknown option " + a);
         }
@@ -168,6 +176,46 @@ int first_screen(const Options& o) {
                 median(times), *std::min_element(times.begin(), times.end()),
                 (unsigned long long)bytes_min, (unsigned long long)bytes_max, peak);
     std::printf("cpu_ms_median=%.2f\nminor_faults=%.0f\n", median(cpu), median(faults));
+    return 0;
+}
+
+// The program up at --size; then, each run, the terminal takes the size --to and the time to
+// the last byte of the screen drawn again is taken with its bytes (and the time less the
+// quiet time the program waits for a dragged window to rest), then back to --size unmeasured.
+int resize_rebuild(const Options& o) {
+    Session s(o);
+    if (!s.screen_up(o, o.marker)) {
+        s.dump();
+        fail("the first screen never showed \"" + o.marker + "\"");
+    }
+    std::vector<double> times;
+    uint64_t bytes_min = UINT64_MAX, bytes_max = 0;
+    for (int run = 0; run < o.runs; ++run) {
+        const uint64_t before = s.term.bytes_received();
+        const auto resized = Clock::now();
+        s.term.resize(o.to_columns, o.to_rows);
+        if (!s.term.wait_until([&] { return s.term.bytes_received() > before; }, Millis{5000}))
+            fail("nothing came back after a resize");
+        s.term.wait_quiet(Millis{o.quiet_ms});
+        if (!s.term.contains(o.marker)) {
+            s.dump();
+            fail("the screen drawn again does not show \"" + o.marker + "\"");
+        }
+        times.push_back(ms(s.term.last_output() - resized));
+        const uint64_t bytes = s.term.bytes_received() - before;
+        bytes_min = std::min(bytes_min, bytes);
+        bytes_max = std::max(bytes_max, bytes);
+        s.term.resize(o.columns, o.rows);
+        s.term.wait_until([&] { return s.term.bytes_received() > before + bytes; }, Millis{5000});
+        s.term.wait_quiet(Millis{o.quiet_ms});
+    }
+    s.end();
+    const double quiet = 100;  // platform::resize_quiet_ms
+    std::printf("rebuild_ms_median=%.2f\nrebuild_ms_min=%.2f\nafter_quiet_ms_median=%.2f\n"
+                "bytes=%llu\nbytes_max=%llu\n",
+                median(times), *std::min_element(times.begin(), times.end()),
+                median(times) - quiet, (unsigned long long)bytes_min,
+                (unsigned long long)bytes_max);
     return 0;
 }
 
@@ -498,6 +546,7 @@ int main(int argc, char** argv) {
         if (o.mode == "round") return round_trip(o);
         if (o.mode == "idle") return idle(o);
         if (o.mode == "sessions") return sessions(o);
+        if (o.mode == "resize") return resize_rebuild(o);
         fail("unknown mode " + o.mode);
     } catch (const Failure& f) {
         std::cerr << "session_probe: " << f.why << "\n";
