@@ -115,7 +115,7 @@ void hold_input(uint32_t ms) {
         // Sleeps until input comes or the time is up; what came is dropped.
         host.wait_input(int(std::min<uint64_t>(until - now, uint64_t(INT32_MAX))));
         host.discard_input();
-        follow_terminal_size();
+        if (follow_terminal_size()) screen::present();
     }
     host.discard_input();
     // A button pressed during the hold and still down is no new press afterwards.

@@ -89,10 +89,6 @@ void draw_again(uint8_t k, uint8_t top) {
     }
     if (k < top) {
         screen::draw_level(k, e.item);
-        // The terminal's cursor rests on the highlighted option of the highest menu.
-        const screen::Geometry& g = e.geometry;
-        if (e.item && e.item->number != 0 && g.top + e.item->number + 2 < g.bottom)
-            screen::rest_cursor(uint8_t(g.left + 2), uint8_t(g.top + e.item->number + 2));
         return;
     }
     screen::draw_menu_window(nullptr);
@@ -212,6 +208,7 @@ void rebuild_screen() {
         draw_again(k, top);
     }
     w.level = top;
+    screen::rest_cursor_on_highlight();
 }
 
 }  // namespace interaction

@@ -255,6 +255,18 @@ void move_highlight(script::MenuItem* line) {
         rest_cursor(uint8_t(g.left + 2), uint8_t(g.top + line->number + 2));
 }
 
+void rest_cursor_on_highlight() {
+    auto& w = windows;
+    if (w.level >= window_levels) return;
+    int k = w.level;
+    while (k > 0 && !w.levels[size_t(k)].menu) --k;
+    const WindowLevel& e = w.levels[size_t(k)];
+    if (!e.menu || !belongs_to(e.menu, e.item) || e.item->number == 0) return;
+    const Geometry& g = e.geometry;
+    if (g.top + e.item->number + 2 < g.bottom)
+        rest_cursor(uint8_t(g.left + 2), uint8_t(g.top + e.item->number + 2));
+}
+
 void close_windows(int count) {
     auto& w = windows;
     if (w.shadow_active) remove_shadow();
@@ -265,6 +277,8 @@ void close_windows(int count) {
         restore_cells(top.geometry, top.saved_cells);
         pop_level();
     }
+    // Not on a window that has gone.
+    rest_cursor_on_highlight();
 }
 
 void pop_level() {
@@ -438,6 +452,7 @@ void TransientWindow::close() {
             restore_cells(top.geometry, top.saved_cells);
             pop_level();
         }
+        rest_cursor_on_highlight();
     }
     level_ = no_window;
 }

@@ -120,6 +120,9 @@ void draw_menu_window(const script::MenuItem* line);
 void draw_level(uint8_t level, const script::MenuItem* line);
 // Moves the top window's highlight to the line (and records it there).
 void move_highlight(script::MenuItem* line);
+// The terminal's cursor onto the first character of the highlighted line of the highest menu
+// open (a box above it leaves it there).
+void rest_cursor_on_highlight();
 // Closes `count` windows from the top, restoring the cells under each; the first menu stays.
 void close_windows(int count = 1);
 void pop_level();

@@ -138,4 +138,51 @@ TEST_F(SessionTest, TheSaverFollowsTheSizeAndEndsOnTheNewOne) {
     expect_each_as_fresh();
 }
 
+// A new size while a refused password's box holds: the box comes back at the new place,
+// first without its last line, then with it once the hold is over.
+TEST_F(SessionTest, ARefusedPasswordsBoxFollowsTheSizeWhileItHolds) {
+    script = script_text;
+    const std::vector<Input> refused = {press(scan::down), enter, press(scan::up), enter,
+                                        type("zz"), enter};
+    start(80, 25, at(10, 0));
+    for (const Input& in : refused) queue(in);
+    Shot held, after;
+    run({[&] { host.resize(132, 43); },  // during the hold
+         [&] {
+             held = Shot{"held", host.presented, host.presented_cursor, host.time, 132, 43, {}, {}};
+             host.clock_ms += 2000;
+         },
+         [&] {
+             after = Shot{"after", host.presented, host.presented_cursor, host.time, 132, 43, {}, {}};
+         }});
+
+    start(132, 43, at(10, 0));
+    for (const Input& in : refused) queue(in);
+    Shot fresh_held;
+    run({[&] {
+        fresh_held =
+            Shot{"fresh held", host.presented, host.presented_cursor, host.time, 132, 43, {}, {}};
+        host.clock_ms += 2000;
+    }});
+    const Shot fresh_after{"fresh after", host.presented, host.presented_cursor, host.time, 132,
+                           43, {}, {}};
+    EXPECT_TRUE(same_screen(held, fresh_held));
+    EXPECT_TRUE(same_screen(after, fresh_after));
+}
+
+// A terminal too small for the first menu at the start is no resize: the program ends with
+// "Unable to display menu script." as ever.
+TEST_F(SessionTest, AtTheStartATerminalTooSmallStillEndsTheProgram) {
+    script = script_text;
+    host.on_idle = [](platform::Headless& h) { h.type("\r"); };  // the menu's own box
+    try {
+        start(20, 5, at(10, 0));
+        ADD_FAILURE() << "the program went on";
+    } catch (const platform::ProcessEnded& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(host.error_output.find("Unable to display menu script."), std::string::npos);
+}
+
 }  // namespace

@@ -321,6 +321,35 @@ TEST_F(MenuWindow, ClosingRestoresEveryCellIncludingFooterUnderTheShadow) {
     EXPECT_EQ(g().left, 10);
 }
 
+// The terminal's cursor rests on the highlighted option; when a window above closes, it goes
+// back to the menu's option, not to where the closed window had its highlight.
+TEST_F(MenuWindow, TheCursorRestsOnTheHighlightOfTheMenuBack) {
+    auto* first = add_menu_of(3, "First", 10, 4);
+    ASSERT_TRUE(show(first));
+    screen::move_highlight(first->first_item->next);  // Option 2, row 4 + 2 + 2
+    deactivate();
+    EXPECT_EQ(screen::video.rest_column, 12);
+    EXPECT_EQ(screen::video.rest_row, 8);
+    {
+        screen::TransientWindow question;
+        question.set_title("Question");
+        question.place(40, 12, 0);
+        question.add_line("Yes", true);
+        question.add_line("No", true);
+        ASSERT_EQ(question.open_menu(false), screen::Refusal::OPENED);
+        screen::draw_menu_window(nullptr);
+        screen::move_highlight(screen::top_level()->item);
+        EXPECT_EQ(screen::video.rest_column, 42);
+        EXPECT_EQ(screen::video.rest_row, 15);
+    }
+    EXPECT_EQ(screen::video.rest_column, 12);
+    EXPECT_EQ(screen::video.rest_row, 8);
+    ASSERT_TRUE(show(add_menu_of(2, "Second", 30, 10)));
+    screen::close_windows();
+    EXPECT_EQ(screen::video.rest_column, 12);
+    EXPECT_EQ(screen::video.rest_row, 8);
+}
+
 TEST_F(MenuWindow, ShadowPutsOutALitFooterLabel) {
     add_function_key(1, "Help");
     screen::draw_footer();
