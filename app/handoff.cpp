@@ -2,12 +2,11 @@
 // menus reopened, then the file deleted.
 #include "app/handoff.h"
 
-#include <cstdio>
-#include <memory>
 
 #include "commands/handoff.h"
 #include "interaction/boxes.h"
 #include "interaction/navigation.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "screen/windows.h"
 #include "script/environment.h"
@@ -22,29 +21,23 @@ using commands::control_byte;
 using commands::highest_choice_code;
 using commands::record_offset;
 
-// The hand-off file is read with C stdio: no stream locale to set up at every resumed start.
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using InputFile = std::unique_ptr<std::FILE, CloseFile>;
-
 // Reads the resume record from `in` with the first menu open as the top level.
-void read_resume_record(std::FILE* in) {
+void read_resume_record(platform::InputFile& in) {
     int ch;
-    while ((ch = std::getc(in)) != EOF && ch != ':') {
+    while ((ch = in.get()) != EOF && ch != ':') {
         if (ch == '\n') return;  // a first line without the record
     }
     if (ch == EOF) return;
     for (;;) {
         // The record ends before a control byte (a line end among them).
-        if ((ch = std::getc(in)) == EOF || control_byte(uint8_t(ch))) return;
+        if ((ch = in.get()) == EOF || control_byte(uint8_t(ch))) return;
         screen::WindowLevel& top = *screen::top_level();
         script::MenuItem* line = interaction::find_line(uint8_t(ch - record_offset));
         if (!script::is_option(line)) return;
         top.item = line;
         screen::draw_menu_window(line);
 
-        if ((ch = std::getc(in)) == EOF) return;
+        if ((ch = in.get()) == EOF) return;
         const uint8_t code = uint8_t(ch - record_offset);
         if (code > highest_choice_code) return;
         top.choice_code = code;
@@ -67,9 +60,9 @@ void resume_from_handoff_file() {
     std::string name;
     if (!script::get_handoff_name(name)) return;
     {
-        const InputFile in(std::fopen(name.c_str(), "rb"));
-        if (!in) return;
-        if (script::settings.resume_position) read_resume_record(in.get());
+        platform::InputFile in;
+        if (!in.open(name, platform::InputFile::Reads::BYTES)) return;
+        if (script::settings.resume_position) read_resume_record(in);
     }
     platform::remove_file(name);
 }

@@ -1,10 +1,12 @@
 // The seam to the outside world. The program takes from the system through here: the
 // terminal (the cell grid presented, keys and mouse reports read), the clock, drives and free
 // space, files that must be made safely, the environment, and the ending of the process.
-// Three readers open their files themselves, with C stdio and nothing else: the script
-// reader, the backdrop and the resumed start's hand-off file; netware/ asks the host's
-// account databases and loads the directory library itself. The system log and the
-// password hashes (passwords.h) are reached from here too.
+// Files are read through files.h (the script and its includes, the backdrop, the resumed
+// start's hand-off file). Two places go to the system on their own: netware/, which asks the
+// host's account databases and loads the directory library itself, and the command-line
+// modes of app/ that start no menu (--help, --check: standard output and error, and the modes
+// of the script's files). The system log and the password hashes (passwords.h) are reached
+// from here too.
 //
 // The grid itself is the program's model (screen/ owns one); this layer only presents it.
 // Two hosts implement `Platform`: the real terminal (terminal.h: terminfo's description of

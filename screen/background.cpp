@@ -3,10 +3,10 @@
 // labels. Nothing here is ever written past the last column.
 #include "screen/background.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "script/messages.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/video.h"
@@ -95,8 +95,8 @@ size_t whole_characters(std::string_view piece) {
 // comes first, so that a file without line ends (or without an end) needs no more memory
 // than a piece.
 void copy_backdrop_file(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) return;  // skipped silently: the filled backdrop remains
+    platform::InputFile file;
+    if (!file.open(name, platform::InputFile::Reads::BYTES)) return;  // the filled backdrop remains
     // From the top-left cell at every drawing, wherever a prompt or an earlier copy left
     // the text cursor: the backdrop looks the same each time.
     Teletype tty{0, 0};
@@ -104,7 +104,7 @@ void copy_backdrop_file(const std::string& name) {
     char piece[piece_room];
     size_t length = 0;
     for (;;) {
-        const int c = std::getc(file);
+        const int c = file.get();
         // Ctrl-Z ends a file read as text.
         if (c == EOF || c == 0x1A) break;
         piece[length++] = char(c);
@@ -118,7 +118,6 @@ void copy_backdrop_file(const std::string& name) {
         platform::host().check_endings();
     }
     tty.write(std::string_view(piece, length));
-    std::fclose(file);
     move_cursor(tty.column, tty.row);
 }
 

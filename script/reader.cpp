@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <cstdlib>
 #include <new>
@@ -85,18 +84,9 @@ constexpr std::array<bool, 256> ends_dropping = [] {
 
 }  // namespace
 
-ScriptFile::~ScriptFile() {
-    if (handle) std::fclose(handle);
-}
-
 bool ScriptFile::open(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
-    handle = std::fopen(name.c_str(), "rb");
-    // An opening that a signal cut short (a FIFO waiting for its writer) may be an ending.
-    if (!handle) platform::host().check_endings();
-    if (!handle) return false;
     // The file's own buffer is the one read buffer; the stream keeps none of its own.
-    std::setvbuf(handle, nullptr, _IONBF, 0);
+    if (!file.open(name, platform::InputFile::Reads::PIECES)) return false;
     // Past the read room: the stop byte after the filled bytes, so that a scan of the buffer
     // needs no bound check of its own, and room for a word read across it.
     if (buffer_size == 0) buffer_size = 1;
@@ -105,9 +95,8 @@ bool ScriptFile::open(const std::string& name) {
     finished = false;
     // A directory opens but cannot be read: it is not a script file.
     filled = read_some();
-    if (filled == 0 && std::ferror(handle)) {
-        std::fclose(handle);
-        handle = nullptr;
+    if (filled == 0 && file.failed()) {
+        file.close();
         buffer.reset();
         return false;
     }
@@ -115,8 +104,7 @@ bool ScriptFile::open(const std::string& name) {
     // A buffer smaller than the mark reads on until it holds the mark or something else.
     while (filled < byte_order_mark.size() &&
            byte_order_mark.starts_with(std::string_view(buffer.get(), filled))) {
-        const size_t more =
-            std::fread(buffer.get() + filled, 1, byte_order_mark.size() - filled, handle);
+        const size_t more = file.read(buffer.get() + filled, byte_order_mark.size() - filled);
         if (more == 0) break;
         filled += more;
         buffer[filled] = '\0';
@@ -127,22 +115,13 @@ bool ScriptFile::open(const std::string& name) {
 }
 
 size_t ScriptFile::read_some() {
-    for (;;) {
-        // A file that never ends (/dev/zero, a device) must not hold off a hang-up or SIGTERM.
-        platform::host().check_endings();
-        const size_t n = std::fread(buffer.get(), 1, buffer_size, handle);
-        buffer[n] = '\0';
-        // A read that a signal interrupted (a resize while a pipe is read) goes on.
-        if (std::ferror(handle) && errno == EINTR) {
-            std::clearerr(handle);
-            if (n == 0) continue;
-        }
-        return n;
-    }
+    const size_t n = file.read(buffer.get(), buffer_size);
+    buffer[n] = '\0';
+    return n;
 }
 
 bool ScriptFile::fill() {
-    if (!handle || std::feof(handle) || std::ferror(handle)) return false;
+    if (!file.is_open() || file.ended() || file.failed()) return false;
     filled = read_some();
     next = 0;
     return filled > 0;

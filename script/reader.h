@@ -3,11 +3,11 @@
 #pragma once
 
 #include <climits>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "script/records.h"
 
 namespace script {
@@ -20,7 +20,7 @@ constexpr size_t name_room = PATH_MAX - 1;
 
 // One open script file with its own read buffer. Read forward only, never seeked.
 struct ScriptFile {
-    std::FILE* handle = nullptr;
+    platform::InputFile file;
     // How much one read takes; set before open. Tests read with one byte to check the
     // line reader across every buffer edge.
     size_t buffer_size = read_buffer_size;
@@ -34,7 +34,6 @@ struct ScriptFile {
     ScriptFile() = default;
     ScriptFile(const ScriptFile&) = delete;
     ScriptFile& operator=(const ScriptFile&) = delete;
-    ~ScriptFile();
 
     // Opens the file for reading; false when it cannot be opened or read (a directory).
     bool open(const std::string& name);
