@@ -19,8 +19,6 @@
 #include <vector>
 
 #include "app/fatal.h"
-#include "script/environment.h"
-#include "script/messages.h"
 #include "commands/disk.h"
 #include "commands/prompts.h"
 #include "commands/runner.h"
@@ -33,7 +31,9 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/directives.h"
+#include "script/environment.h"
 #include "script/fields.h"
+#include "script/messages.h"
 #include "script/reader.h"
 #include "script/records.h"
 #include "script/settings.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "script/messages.h"
 #include "platform/platform.h"
 #include "screen/video.h"
+#include "script/messages.h"
 #include "script/records.h"
 
 namespace app {

@@ -1,5 +1,9 @@
+// app/ is the program as a whole: its entry and the modes that need no terminal, start-up in
+// its order and reset_state beside it, the main loop, the endings, and the contract with
+// `corva` at a start. It uses every folder; the others reach it only through app/fatal.h.
+//
 // The program's entry and its spine: start-up in its fixed order and the main loop over the
-// interaction states.
+// events of the wait.
 #pragma once
 
 namespace app {

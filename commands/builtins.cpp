@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/fatal.h"
-#include "script/messages.h"
 #include "commands/audit.h"
 #include "interaction/boxes.h"
 #include "netware/netware.h"
 #include "screen/text_box.h"
 #include "screen/windows.h"
 #include "script/fields.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 #include "script/substitution.h"

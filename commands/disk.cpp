@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "script/messages.h"
 #include "commands/prompts.h"
 #include "interaction/boxes.h"
 #include "interaction/events.h"
@@ -20,6 +19,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/fields.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 #include "script/substitution.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "commands/audit.h"
-#include "script/messages.h"
 #include "interaction/boxes.h"
 #include "interaction/events.h"
 #include "platform/passwords.h"
@@ -19,6 +18,7 @@
 #include "screen/video.h"
 #include "screen/windows.h"
 #include "script/fields.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 #include "script/substitution.h"

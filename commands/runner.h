@@ -1,3 +1,6 @@
+// commands/ runs a chosen option: the runner, the built-in commands, the hand-off writer and
+// the audit lines. It uses interaction/, screen/, script/, conditions/, netware/ and platform/.
+//
 // The option runner: an option's command lines substituted, classified and performed, up
 // to the first ordinary command, which hands the rest of the option to the calling script.
 // The option being run is the runner's parameter, handed to every command as its context.

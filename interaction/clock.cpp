@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "script/messages.h"
 #include "interaction/boxes.h"
 #include "interaction/events.h"
 #include "interaction/rebuild.h"
@@ -19,6 +18,7 @@
 #include "screen/text_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/messages.h"
 #include "script/settings.h"
 
 namespace interaction {

@@ -1,3 +1,7 @@
+// interaction/ is the user at the menus: the event wait and its events, navigation, the
+// windows that wait (interaction/boxes.h), the clock, timer and saver, and the screen rebuilt
+// from the window stack. It uses screen/, script/ and platform/.
+//
 // The event wait and what it turns keys and mouse actions into: an Event, a state code with
 // one byte of detail, given back to the caller. Also the hit tests against windows and footer
 // labels, and the waits that dismiss a box or let input pass unseen.

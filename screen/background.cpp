@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "script/messages.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 

@@ -1,3 +1,7 @@
+// screen/ is what is drawn: the cell grid (here), the window stack that says where the user
+// is (windows.h), text boxes, and the background. It waits for nothing and decides nothing
+// from the interaction; it uses script/ and platform/.
+//
 // The screen model: the grid of cells every drawing goes through, the cursor and the mouse
 // pointer's counting semantics, and the video set-up that chooses colour or monochrome.
 // All coordinates are 8-bit cell numbers from 0 at the top left; callers keep them on the

@@ -12,12 +12,12 @@
 #include <new>
 
 #include "app/fatal.h"
-#include "script/messages.h"
-#include "platform/platform.h"
 #include "interaction/error_box.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "script/directives.h"
 #include "script/fields.h"
+#include "script/messages.h"
 #include "script/settings.h"
 
 namespace script {

@@ -1,3 +1,8 @@
+// script/ is what the menu script says and what it is read with: the records and the reader,
+// directives and settings, the message table, the environment and substitution. It uses
+// platform/; at load time conditions/, and the error box of interaction/ for a label that
+// names no menu.
+//
 // The records a menu script is read into, and the loader's cursor while it reads. Records are
 // built once while loading and live until the process ends (or a test resets them); links are
 // plain pointers into the arena of `records`, an absent link is nullptr.

@@ -13,11 +13,11 @@
 
 #include "app/handoff.h"
 #include "app/main_loop.h"
-#include "script/environment.h"
-#include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/environment.h"
+#include "script/messages.h"
 #include "script/reader.h"
 #include "script/records.h"
 #include "script/settings.h"

@@ -2,13 +2,13 @@
 // box and its replacement when it does not fit, and display boxes drawn as background.
 #include <gtest/gtest.h>
 
-#include "script/environment.h"
-#include "script/messages.h"
 #include "interaction/boxes.h"
 #include "screen/background.h"
 #include "screen/text_box.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/environment.h"
+#include "script/messages.h"
 #include "script/settings.h"
 #include "support/screen_fixture.h"
 

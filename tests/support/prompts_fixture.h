@@ -11,8 +11,6 @@
 
 #include "app/handoff.h"
 #include "app/main_loop.h"
-#include "script/environment.h"
-#include "script/messages.h"
 #include "commands/audit.h"
 #include "commands/runner.h"
 #include "interaction/clock.h"
@@ -20,6 +18,8 @@
 #include "platform/headless.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/environment.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 #include "script/substitution.h"

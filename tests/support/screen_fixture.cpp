@@ -8,12 +8,12 @@
 #include <random>
 
 #include "app/handoff.h"
-#include "script/messages.h"
 #include "interaction/clock.h"
 #include "interaction/events.h"
 #include "platform/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/messages.h"
 #include "script/settings.h"
 #include "script/substitution.h"
 

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "app/handoff.h"
-#include "script/messages.h"
 #include "screen/video.h"
 #include "screen/windows.h"
+#include "script/messages.h"
 #include "script/reader.h"
 #include "script/records.h"
 #include "script/settings.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
-#include "script/messages.h"
 #include "interaction/clock.h"
+#include "script/messages.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "app/fatal.h"
 #include "app/handoff.h"
 #include "app/main_loop.h"
-#include "script/environment.h"
-#include "script/messages.h"
 #include "platform/headless.h"
 #include "screen/video.h"
+#include "script/environment.h"
+#include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
 
