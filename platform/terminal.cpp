@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -94,6 +95,46 @@ std::array<char32_t, 128> locale_high_bytes() {
     return table;
 }
 
+// Whether the locale is UTF-8 can be told from its name alone, most of the time: the name the
+// C library would take (the one asked for, else the first of LC_ALL, LC_CTYPE and LANG that
+// is set), with UTF-8 for its character set, of a locale compiled in a directory of its own
+// where the C library looks when LOCPATH does not send it elsewhere. Loading such a locale
+// could only say UTF-8, and every glyph of the program is one cell wide in every UTF-8
+// locale; reading it (the alias list, the character tables, the converters) is most of what
+// a start would spend on the locale. Any other name is loaded.
+bool utf8_by_name(const char* asked) {
+    const char* name = asked && *asked ? asked : nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (name) break;
+        const char* value = std::getenv(variable);
+        if (value && *value) name = value;
+    }
+    if (!name) return false;
+    if (const char* path = std::getenv("LOCPATH"); path && *path) return false;
+    // language[_territory].codeset[@modifier]; a name with a slash is a path of its own.
+    const std::string_view n = name;
+    const size_t dot = n.find('.');
+    if (n.size() > 255 || n.find('/') != n.npos || dot == n.npos) return false;
+    const size_t at = n.find('@', dot);
+    const std::string_view codeset = n.substr(dot + 1, at == n.npos ? n.npos : at - dot - 1);
+    // The C library's own form of a character set's name: letters in lower case, digits.
+    std::string normal;
+    for (const char c : codeset) {
+        if (c >= '0' && c <= '9') normal += c;
+        else if (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z') normal += ascii_lower(c);
+    }
+    if (normal != "utf8") return false;
+    const auto compiled = [](std::string_view directory) {
+        const std::string file = "/usr/lib/locale/" + std::string(directory) + "/LC_CTYPE";
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    // localedef names the directory with the short form (C.utf8), so it is looked for first.
+    const std::string short_form = std::string(n.substr(0, dot + 1)) + normal +
+                                   std::string(at == n.npos ? std::string_view() : n.substr(at));
+    return compiled(short_form) || compiled(n);
+}
+
 class TerminalHost final : public Platform {
 public:
     explicit TerminalHost(const TerminalOptions& o) : options(o) {}
@@ -157,6 +198,7 @@ private:
     bool gone = false;     // the terminal hung up: nothing more is written to it
     bool mouse_on = false;
     bool utf8 = false;
+    bool locale_loaded = false;  // the C library's locale is the one the host uses
     uint8_t screen_columns = 80;
     uint8_t screen_rows = 25;
     int terminal_rows = 25;     // the terminal's size now, which a resize changes
@@ -235,8 +277,12 @@ void TerminalHost::open_terminal() {
     if (open) return;
     // The character set is all the program takes from the locale: it formats dates and
     // numbers itself, and reading every other category costs a dozen files at each start.
-    std::setlocale(LC_CTYPE, options.locale);
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    utf8 = utf8_by_name(options.locale);
+    locale_loaded = !utf8;
+    if (locale_loaded) {
+        std::setlocale(LC_CTYPE, options.locale);
+        utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    }
     decoder = KeyDecoder{};
     decoder.utf8 = utf8;
     if (!utf8) decoder.high_bytes = locale_high_bytes();
@@ -426,8 +472,10 @@ void TerminalHost::prepare_glyphs() {
     for (int c = 0; c < 256; ++c) {
         Glyph& g = output.glyphs[size_t(c)];
         if (utf8) {
-            // A glyph the locale would not give one cell would shift the rest of the row.
-            const bool one_cell = ::wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))) == 1;
+            // A glyph the locale would not give one cell would shift the rest of the row
+            // (every UTF-8 locale that the name alone told gives each of them one).
+            const bool one_cell =
+                !locale_loaded || ::wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))) == 1;
             g = utf8_glyph(one_cell ? uint8_t(c) : uint8_t('?'));
         } else {
             g = narrow_terminal_glyph(uint8_t(c), narrow);

@@ -3,6 +3,7 @@
 // reports typed into the terminal, the ending and restoring, hang-up and resize.
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -689,6 +690,72 @@ TEST_F(TerminalHostTest, TerminalWithoutColoursIsMonochrome) {
     expect_screen(pty, g, ColorLevel::mono, 8, 1);
     EXPECT_TRUE(pty.cell(0, 2).reverse);
     EXPECT_TRUE(pty.cell(0, 1).bold);
+}
+
+// Whether the locale is UTF-8, from the name asked for or the environment's, is what the C
+// library says of that name, whether the host told it from the name alone or loaded it.
+TEST_F(TerminalHostTest, TheLocaleIsUtf8WhereTheCLibrarySaysSo) {
+    struct Case {
+        const char* asked;
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", nullptr, nullptr, nullptr},
+        {"C.utf8", nullptr, nullptr, nullptr},
+        {"C.UTF-8@none", nullptr, nullptr, nullptr},
+        {"xx_XX.UTF-8", nullptr, nullptr, nullptr},  // no such locale
+        {"C", nullptr, nullptr, "C.UTF-8"},          // the name asked for wins
+        {"POSIX", nullptr, nullptr, nullptr},
+        {"", nullptr, nullptr, "C.UTF-8"},
+        {"", "C", nullptr, "C.UTF-8"},
+        {"", "", "C.UTF-8", "C"},
+        {"", nullptr, "C", "C.UTF-8"},
+        {"", nullptr, nullptr, "xx_XX.utf-8"},
+        {"", nullptr, nullptr, nullptr},
+    };
+    const auto set = [](const char* name, const char* value) {
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        set("LC_ALL", c.lc_all);
+        set("LC_CTYPE", c.lc_ctype);
+        set("LANG", c.lang);
+        std::setlocale(LC_ALL, "C");
+        const bool expected = std::setlocale(LC_CTYPE, c.asked) != nullptr &&
+                              std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        std::setlocale(LC_ALL, "C");
+        PtyTerminal pty(25, 80);
+        EXPECT_EQ(open(pty, "xterm-256color", c.asked).utf8_locale(), expected)
+            << "asked \"" << c.asked << "\", LC_ALL " << (c.lc_all ? c.lc_all : "unset")
+            << ", LC_CTYPE " << (c.lc_ctype ? c.lc_ctype : "unset") << ", LANG "
+            << (c.lang ? c.lang : "unset");
+        host.reset();
+    }
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) ::unsetenv(name);
+}
+
+// A UTF-8 locale told by its name draws every glyph as the same locale loaded does (LOCPATH
+// makes the host load it).
+TEST_F(TerminalHostTest, AUtf8LocaleToldByItsNameDrawsAsTheLoadedOne) {
+    Grid g;
+    g.resize(80, 24);
+    for (size_t i = 0; i < 256; ++i) g.cells[i * 3] = Cell{uint8_t(i), uint8_t(i)};
+    std::string drawn[2];
+    for (int loaded = 0; loaded < 2; ++loaded) {
+        if (loaded) ::setenv("LOCPATH", "/usr/lib/locale", 1);
+        PtyTerminal pty(25, 80);
+        Platform& h = open(pty, "xterm-256color", "C.UTF-8");
+        EXPECT_TRUE(h.utf8_locale());
+        h.present(g, {});
+        drawn[loaded] = pty.settle();
+        host.reset();
+        ::unsetenv("LOCPATH");
+    }
+    EXPECT_FALSE(drawn[0].empty());
+    EXPECT_EQ(drawn[0], drawn[1]);
 }
 
 TEST_F(TerminalHostTest, OtherLocalesDrawLinesWithTheTerminalsOwnSet) {

@@ -1,6 +1,8 @@
 // Code page 437 glyphs and the decoding of stored bytes for drawing.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +36,15 @@ TEST(Cp437, EveryCodeHasAPrintableGlyphAndComesBack) {
         }
         EXPECT_EQ(platform::unicode_to_cp437(u), c) << c;
     }
+}
+
+// The terminal host takes a locale whose name says UTF-8 without loading it, for every glyph
+// is one cell wide in a UTF-8 locale.
+TEST(Cp437, EveryGlyphIsOneCellWideInAUtf8Locale) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(::wcwidth(wchar_t(platform::cp437_to_unicode(uint8_t(c)))), 1) << c;
+    std::setlocale(LC_CTYPE, "C");
 }
 
 TEST(Cp437, UnicodeWithoutACode) {
