@@ -12,19 +12,7 @@
 namespace e2e {
 
 BatchResult run_batch(const Launch& launch, const Sandbox& box, Millis timeout) {
-    auto env = base_environment(box);
-    for (const auto& name : launch.env_remove) env.erase(name);
-    for (const auto& [name, value] : launch.env_add) env[name] = value;
-    std::vector<std::string> env_strings;
-    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = launch.argv;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string directory = (launch.directory.empty() ? box.work() : launch.directory).string();
+    const Exec exec(launch, box);
 
     BatchResult result;
     int out[2], err[2];
@@ -41,8 +29,8 @@ BatchResult run_batch(const Launch& launch, const Sandbox& box, Millis timeout) 
         ::dup2(null, STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        if (::chdir(directory.c_str()) != 0) ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
+        if (::chdir(exec.directory.c_str()) != 0) ::_exit(126);
+        ::execve(exec.argv[0], exec.argv.data(), exec.envp.data());
         ::_exit(127);
     }
     ::close(out[1]);

@@ -218,23 +218,24 @@ Terminal::~Terminal() {
     vterm_free(vt_);
 }
 
+Exec::Exec(const Launch& launch, const Sandbox& box)
+    : args(launch.argv),
+      directory((launch.directory.empty() ? box.work() : launch.directory).string()) {
+    auto env = base_environment(box);
+    for (const auto& name : launch.env_remove) env.erase(name);
+    for (const auto& [name, value] : launch.env_add) env[name] = value;
+    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+}
+
 void Terminal::start(const Launch& launch, const Sandbox& box) {
     if (pid_ > 0) throw std::logic_error("Terminal::start called twice");
     if (launch.argv.empty()) throw std::invalid_argument("no program");
 
-    auto env = base_environment(box);
-    for (const auto& name : launch.env_remove) env.erase(name);
-    for (const auto& [name, value] : launch.env_add) env[name] = value;
-    std::vector<std::string> env_strings;
-    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = launch.argv;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string directory = (launch.directory.empty() ? box.work() : launch.directory).string();
+    const Exec exec(launch, box);
 
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
@@ -261,12 +262,12 @@ void Terminal::start(const Launch& launch, const Sandbox& box) {
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGCHLD})
             ::signal(sig, SIG_DFL);
-        if (::chdir(directory.c_str()) != 0) {
+        if (::chdir(exec.directory.c_str()) != 0) {
             const char msg[] = "harness: cannot enter the working directory\n";
             (void)!::write(STDERR_FILENO, msg, sizeof msg - 1);
             ::_exit(127);
         }
-        ::execve(argv[0], argv.data(), envp.data());
+        ::execve(exec.argv[0], exec.argv.data(), exec.envp.data());
         const char msg[] = "harness: cannot start the program\n";
         (void)!::write(STDERR_FILENO, msg, sizeof msg - 1);
         ::_exit(127);

@@ -108,6 +108,19 @@ struct Launch {
     std::filesystem::path directory;              // working directory; empty: the sandbox's work()
 };
 
+// A launch made ready for execve in the sandbox's environment, before the fork: the child
+// only reads these.
+struct Exec {
+    Exec(const Launch& launch, const Sandbox& box);
+    Exec(const Exec&) = delete;
+    Exec& operator=(const Exec&) = delete;
+    std::vector<std::string> env_strings;
+    std::vector<std::string> args;
+    std::vector<char*> envp;
+    std::vector<char*> argv;
+    std::string directory;
+};
+
 class Terminal {
 public:
     Terminal(int columns, int rows);
