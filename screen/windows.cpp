@@ -62,7 +62,7 @@ uint8_t quick_select_char(uint8_t number) {
 
 bool belongs_to(const script::Menu* menu, const script::MenuItem* item) {
     if (!item) return false;
-    for (auto* line = menu->first_item; line; line = line->next)
+    for (script::MenuItem* line = menu->first_item; line; line = line->next)
         if (line == item) return true;
     return false;
 }
@@ -77,7 +77,7 @@ const script::Palette& palette_row(uint8_t palette) {
 
 MenuSize menu_size(const script::Menu& menu, bool quickselect) {
     MenuSize size{menu.title_length + 3, menu.item_count + 3};
-    for (const auto* line = menu.first_item; line; line = line->next) {
+    for (const script::MenuItem* line = menu.first_item; line; line = line->next) {
         const int extra = (quickselect && script::is_option(line)) ? 6 : 3;
         if (line->text_length + extra > size.width) size.width = line->text_length + extra;
     }
@@ -192,7 +192,7 @@ void draw_window(const WindowLevel* top, const script::MenuItem* line) {
     put_cell(g.right, uint8_t(g.top + 2), kTitleRight, frame);
 
     int row = g.top + 3;
-    for (auto* item = menu->first_item; item && row < g.bottom; item = item->next, ++row) {
+    for (script::MenuItem* item = menu->first_item; item && row < g.bottom; item = item->next, ++row) {
         const auto r = uint8_t(row);
         if (script::is_option(item)) {
             const uint8_t attr = uint8_t(bg | (item == line ? p[4] : p[1]));
@@ -410,12 +410,13 @@ void TransientWindow::place(uint8_t column, uint8_t row, uint8_t palette) {
 }
 
 script::MenuItem& TransientWindow::add_line(std::string_view text, bool choosable) {
-    script::MenuItem* last = lines_.empty() ? nullptr : &lines_.back();
-    script::MenuItem& line = lines_.emplace_back();
+    script::MenuItem* const last = lines_.last();
+    script::MenuItem& line = *lines_.add();
     line.text = texts_.keep(text);
     line.text_length = uint8_t(std::min<size_t>(platform::decoded_length(text), 255));
     line.number = uint8_t(lines_.size());
-    line.commands = choosable ? &choosable_ : nullptr;
+    if (choosable && choosable_.size() == 0) choosable_.add();
+    line.commands = choosable ? choosable_.last() : nullptr;
     line.previous = last;
     if (last) last->next = &line;
     else menu_.first_item = &line;

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -170,8 +169,9 @@ private:
 
     script::TextStore texts_{256};
     script::Menu menu_;
-    std::deque<script::MenuItem> lines_;
-    script::CommandLine choosable_;  // the commands its options have: never run
+    script::RecordStore<script::MenuItem> lines_{16};
+    // The commands its options have, never run: one record.
+    script::RecordStore<script::CommandLine> choosable_{1};
     uint8_t level_ = no_window;
 };
 

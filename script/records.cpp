@@ -9,16 +9,20 @@ namespace script {
 Records& records = *new Records;
 LoaderState loader;
 
-Menu* Records::new_menu() { return &menu_store.emplace_back(); }
-MenuItem* Records::new_item() { return &item_store.emplace_back(); }
-CommandLine* Records::new_command() { return &command_store.emplace_back(); }
-DisplayBox* Records::new_box() { return &box_store.emplace_back(); }
-
 void TextStore::new_block(size_t at_least) {
     const size_t room = std::max(block_size_, at_least);
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(room));
-    free_ = blocks_.back().get();
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    char* const start = bytes.get();
+    blocks_.push_back({std::move(bytes), BlockTable<char>::enter(start, uint32_t(room))});
+    free_ = start;
     room_ = room;
+}
+
+void TextStore::clear() {
+    for (const Owned& b : blocks_) BlockTable<char>::leave(b.place);
+    blocks_.clear();
+    free_ = nullptr;
+    room_ = 0;
 }
 
 Text TextStore::keep_long(std::string_view bytes) {
@@ -28,10 +32,10 @@ Text TextStore::keep_long(std::string_view bytes) {
     std::memcpy(free_, &n, sizeof n);
     free_[sizeof n] = char(Text::long_tag);
     std::memcpy(free_ + sizeof n + 1, bytes.data(), n);
-    const char* const kept = free_ + sizeof n + 1;
+    const Text kept(number_at(free_ + sizeof n + 1));
     free_ += need;
     room_ -= need;
-    return Text(kept);
+    return kept;
 }
 
 void reset_script() {

@@ -4,46 +4,116 @@
 // names no menu.
 //
 // The records a menu script is read into, and the loader's cursor while it reads. Records are
-// built once while loading and live until the process ends (or a test resets them); links are
-// plain pointers into the arena of `records`, an absent link is nullptr.
+// built once while loading and live until the process ends (or a test resets them).
+//
+// A script of thousands of lines is mostly links and texts, so each takes four bytes where a
+// pointer takes eight: a link is the number of a record in a store of its kind, a text the
+// number of its bytes in a text store. Links read and are set as plain pointers (an absent
+// link is nullptr), texts read as string views.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace script {
 
-// The text of a record: a view of bytes that a text store keeps, with their length in a
-// byte before them, so that each text costs a record one pointer. A Text owns nothing and is
-// copied as the pointer it is; the store lives as long as the records whose texts lie in it
-// (the records' store as long as the records, a window of one question's as long as the
-// window). Reads as a std::string_view.
+// Where records or texts are kept: blocks that never move, given back all at once when their
+// store goes (or is cleared). While a block lives it has a place in the one table of blocks
+// of its kind (place 0 is never a block), and a number is its block's place with the offset
+// in the block below it.
+template <class Element>
+class BlockTable {
+public:
+    struct Block {
+        Element* start = nullptr;
+        uint32_t size = 0;  // elements; 0: a free place
+    };
+
+    static Element* start(uint32_t place) { return blocks_[place].start; }
+
+    static uint32_t enter(Element* start, uint32_t size) {
+        if (capacity_ == 0) grow();
+        uint32_t place = 1;
+        while (place < count_ && blocks_[place].size != 0) ++place;
+        if (place == count_) {
+            if (count_ == capacity_) grow();
+            ++count_;
+        }
+        blocks_[place] = {start, size};
+        last_found_ = place;
+        return place;
+    }
+    static void leave(uint32_t place) { blocks_[place] = {}; }
+    // The place of the block that holds `element`: the block last entered or found is tried
+    // first, for records are mostly linked to the ones just made.
+    static uint32_t place_of(const Element* element) {
+        if (holds(last_found_, element)) return last_found_;
+        for (uint32_t place = count_; place-- > 1;)
+            if (holds(place, element)) return last_found_ = place;
+        // A record outside every store cannot be linked to.
+        std::abort();
+    }
+
+private:
+    static bool holds(uint32_t place, const Element* element) {
+        if (place >= count_) return false;
+        const Block& b = blocks_[place];
+        return element >= b.start && element < b.start + b.size;
+    }
+    static void grow() {
+        capacity_ = capacity_ ? 2 * capacity_ : 16;
+        Block* const grown = new Block[capacity_];
+        for (uint32_t place = 0; place < count_; ++place) grown[place] = blocks_[place];
+        delete[] blocks_;
+        blocks_ = grown;
+        if (count_ == 0) count_ = 1;  // place 0, never a block
+    }
+
+    // Plain values, set before any code runs and never destroyed: the table lasts as long as
+    // the process, and no start pays for making it.
+    static inline Block* blocks_ = nullptr;
+    static inline uint32_t count_ = 0;
+    static inline uint32_t capacity_ = 0;
+    static inline uint32_t last_found_ = 0;
+};
+
+// The text of a record: bytes that a text store keeps, with their length in a byte before
+// them. A Text owns nothing and is copied as the number it is; the store lives as long as the
+// records whose texts lie in it (the records' store as long as the records, a window of one
+// question's as long as the window). Reads as a std::string_view.
 //
 // The tag byte: below long_tag the length itself; long_tag: the length is in the four bytes
 // before it.
 class Text {
 public:
     static constexpr unsigned char long_tag = 255;
+    static constexpr int offset_bits = 16;  // a text starts within the first 64 KiB of its block
 
     constexpr Text() = default;
 
-    operator std::string_view() const { return {bytes_, size()}; }
-    const char* data() const { return bytes_; }
+    operator std::string_view() const { return {data(), size()}; }
+    const char* data() const {
+        if (number_ == 0) return empty_tag + 1;
+        return BlockTable<char>::start(number_ >> offset_bits) + (number_ & offset_mask);
+    }
     size_t size() const {
-        const auto tag = static_cast<unsigned char>(bytes_[-1]);
+        const char* const bytes = data();
+        const auto tag = static_cast<unsigned char>(bytes[-1]);
         if (tag < long_tag) return tag;
         uint32_t n;
-        std::memcpy(&n, bytes_ - 1 - sizeof n, sizeof n);
+        std::memcpy(&n, bytes - 1 - sizeof n, sizeof n);
         return n;
     }
-    bool empty() const { return bytes_[-1] == 0; }
-    char operator[](size_t i) const { return bytes_[i]; }
+    bool empty() const { return number_ == 0; }
+    char operator[](size_t i) const { return data()[i]; }
 
     friend bool operator==(Text a, Text b) { return std::string_view(a) == std::string_view(b); }
     friend bool operator==(Text a, std::string_view b) { return std::string_view(a) == b; }
@@ -55,21 +125,32 @@ public:
 
 private:
     friend class TextStore;
-    explicit Text(const char* tagged) : bytes_(tagged) {}
-    // The empty text: just past its tag 0.
+    static constexpr uint32_t offset_mask = (uint32_t(1) << offset_bits) - 1;
+    explicit Text(uint32_t number) : number_(number) {}
+    // The empty text (number 0): just past its tag 0.
     static constexpr char empty_tag[1] = {0};
 
-    const char* bytes_ = empty_tag + 1;
+    uint32_t number_ = 0;
 };
 
-// Where texts are kept: blocks that are never moved, given back all at once when the store
-// goes (or is cleared). A script of thousands of lines costs one allocation per block.
+// Where texts are kept. A script of thousands of lines costs one allocation per block; a text
+// longer than a block has a block of its own.
 class TextStore {
 public:
     TextStore() = default;
+    // At most 64 KiB a block: a text's number reaches no further into its block.
     explicit TextStore(size_t block_size) : block_size_(block_size) {}
+    TextStore(TextStore&& other) noexcept { take(other); }
+    TextStore& operator=(TextStore&& other) noexcept {
+        if (this != &other) {
+            clear();
+            take(other);
+        }
+        return *this;
+    }
+    ~TextStore() { clear(); }
 
-    // A copy of `bytes`, as a record's text.
+    // A copy of `bytes` (none for an empty text), as a record's text.
     Text keep(std::string_view bytes) {
         if (bytes.empty()) return Text{};
         if (bytes.size() >= Text::long_tag) return keep_long(bytes);
@@ -77,24 +158,137 @@ public:
         if (need > room_) new_block(need);
         free_[0] = char(bytes.size());
         std::memcpy(free_ + 1, bytes.data(), bytes.size());
-        const char* const kept = free_ + 1;
+        const Text kept(number_at(free_ + 1));
         free_ += need;
         room_ -= need;
-        return Text(kept);
+        return kept;
     }
+    // Gives back every block; the texts kept here are no more.
+    void clear();
 
 private:
+    struct Owned {
+        std::unique_ptr<char[]> bytes;
+        uint32_t place;
+    };
     void new_block(size_t at_least);
     Text keep_long(std::string_view bytes);
+    uint32_t number_at(const char* kept) const {
+        return blocks_.back().place << Text::offset_bits |
+               uint32_t(kept - blocks_.back().bytes.get());
+    }
+    void take(TextStore& other) {
+        blocks_ = std::move(other.blocks_);
+        other.blocks_.clear();
+        free_ = other.free_;
+        room_ = other.room_;
+        block_size_ = other.block_size_;
+        other.free_ = nullptr;
+        other.room_ = 0;
+    }
 
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<Owned> blocks_;
     char* free_ = nullptr;
     size_t room_ = 0;  // bytes left at free_
     size_t block_size_ = 8192;  // one allocation for a few hundred lines' texts
 };
 
+// Where records of one kind are kept, made in place as T{} makes one.
+template <class T>
+class RecordStore {
+    static_assert(std::is_trivially_destructible_v<T>, "a store gives its records back unseen");
+
+public:
+    static constexpr int index_bits = 10;  // at most 1024 records a block
+
+    RecordStore() = default;
+    explicit RecordStore(uint32_t per_block) : per_block_(per_block) {}
+    RecordStore(RecordStore&& other) noexcept { take(other); }
+    RecordStore& operator=(RecordStore&& other) noexcept {
+        if (this != &other) {
+            clear();
+            take(other);
+        }
+        return *this;
+    }
+    ~RecordStore() { clear(); }
+
+    T* add() {
+        if (blocks_.empty() || used_ == per_block_) new_block();
+        ++size_;
+        return ::new (static_cast<void*>(blocks_.back().start + used_++)) T{};
+    }
+    size_t size() const { return size_; }
+    // The record made last; nullptr when there is none.
+    T* last() const { return size_ ? blocks_.back().start + used_ - 1 : nullptr; }
+    // Gives back every block; the records made here are no more.
+    void clear() {
+        for (const Owned& b : blocks_) {
+            BlockTable<T>::leave(b.place);
+            std::allocator<T>().deallocate(b.start, per_block_);
+        }
+        blocks_.clear();
+        used_ = 0;
+        size_ = 0;
+    }
+
+    // A link's number and its record.
+    static T* record(uint32_t number) {
+        if (number == 0) return nullptr;
+        return BlockTable<T>::start(number >> index_bits) + (number & index_mask);
+    }
+    static uint32_t number(const T* record) {
+        if (!record) return 0;
+        const uint32_t place = BlockTable<T>::place_of(record);
+        return place << index_bits | uint32_t(record - BlockTable<T>::start(place));
+    }
+
+private:
+    static constexpr uint32_t index_mask = (uint32_t(1) << index_bits) - 1;
+    struct Owned {
+        T* start;
+        uint32_t place;
+    };
+    void new_block() {
+        T* const start = std::allocator<T>().allocate(per_block_);
+        blocks_.push_back({start, BlockTable<T>::enter(start, per_block_)});
+        used_ = 0;
+    }
+    void take(RecordStore& other) {
+        blocks_ = std::move(other.blocks_);
+        other.blocks_.clear();
+        per_block_ = other.per_block_;
+        used_ = other.used_;
+        size_ = other.size_;
+        other.used_ = 0;
+        other.size_ = 0;
+    }
+
+    std::vector<Owned> blocks_;
+    uint32_t per_block_ = uint32_t(1) << index_bits;
+    uint32_t used_ = 0;  // records made in the last block
+    size_t size_ = 0;
+};
+
+// A link to a record of kind T, in four bytes. Reads and is set as a T*.
+template <class T>
+class Link {
+public:
+    Link() = default;
+    Link(T* record) : number_(RecordStore<T>::number(record)) {}
+    Link& operator=(T* record) {
+        number_ = RecordStore<T>::number(record);
+        return *this;
+    }
+    operator T*() const { return RecordStore<T>::record(number_); }
+    T* operator->() const { return RecordStore<T>::record(number_); }
+
+private:
+    uint32_t number_ = 0;
+};
+
 struct CommandLine {
-    CommandLine* next = nullptr;
+    Link<CommandLine> next;
     Text text;  // the script line without its first character (the blank)
 };
 
@@ -104,9 +298,9 @@ struct MenuItem {
     // Position in its menu from 1. In a '#key' slot: the character code; in a function-key
     // slot: label_end, the column after its footer label.
     uint8_t number = 0;
-    MenuItem* next = nullptr;
-    MenuItem* previous = nullptr;
-    CommandLine* commands = nullptr;  // none: a divider, which cannot be chosen
+    Link<MenuItem> next;
+    Link<MenuItem> previous;
+    Link<CommandLine> commands;  // none: a divider, which cannot be chosen
     Text text;
 };
 
@@ -116,18 +310,21 @@ struct Menu {
     uint8_t palette = 0;
     uint8_t item_count = 0;
     uint8_t title_length = 0;  // decoded length of title
-    Menu* next = nullptr;
-    MenuItem* first_item = nullptr;
+    Link<Menu> next;
+    Link<MenuItem> first_item;
     Text title;
 };
 
 struct DisplayBox {
-    CommandLine* lines = nullptr;
-    DisplayBox* next = nullptr;
+    Link<CommandLine> lines;
+    Link<DisplayBox> next;
     uint8_t column = 255;
     uint8_t row = 255;
     uint8_t palette = 0;
 };
+
+// What a script of thousands of lines is made of.
+static_assert(sizeof(CommandLine) == 8 && sizeof(MenuItem) == 20 && sizeof(Menu) == 20);
 
 constexpr int key_slots = 30;
 constexpr uint8_t first_key_slot = 11;
@@ -143,17 +340,16 @@ struct Records {
 
     // The texts of the records.
     TextStore texts;
-    // Owners of every record; the links above and inside records point into these. A deque
-    // keeps its elements in place as it grows and holds many records in each allocation.
-    std::deque<Menu> menu_store;
-    std::deque<MenuItem> item_store;
-    std::deque<CommandLine> command_store;
-    std::deque<DisplayBox> box_store;
+    // Owners of every record; the links above and inside records are to these.
+    RecordStore<Menu> menu_store;
+    RecordStore<MenuItem> item_store;
+    RecordStore<CommandLine> command_store;
+    RecordStore<DisplayBox> box_store;
 
-    Menu* new_menu();
-    MenuItem* new_item();
-    CommandLine* new_command();
-    DisplayBox* new_box();
+    Menu* new_menu() { return menu_store.add(); }
+    MenuItem* new_item() { return item_store.add(); }
+    CommandLine* new_command() { return command_store.add(); }
+    DisplayBox* new_box() { return box_store.add(); }
     // A copy of `bytes` in the text store, for a record's text.
     Text keep_text(std::string_view bytes) { return texts.keep(bytes); }
 };

@@ -82,7 +82,7 @@ TEST_F(MenuWindow, MoveHighlightChangesOnlyAttributes) {
     auto* menu = add_menu("Main", {option("One"), divider(), option("Three")});
     ASSERT_TRUE(show(menu));
     const auto before = snapshot();
-    auto* three = menu->first_item->next->next;
+    script::MenuItem* three = menu->first_item->next->next;
     screen::move_highlight(three);
     EXPECT_EQ(screen::top_level()->item, three);
     EXPECT_EQ(windows.levels[0].item, three);

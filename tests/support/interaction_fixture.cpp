@@ -110,7 +110,7 @@ script::MenuItem* add_line(script::Menu* menu, const std::string& text) {
 }  // namespace
 
 void add_commands(script::MenuItem* item, std::initializer_list<std::string> commands) {
-    script::CommandLine** tail = &item->commands;
+    script::Link<script::CommandLine>* tail = &item->commands;
     while (*tail) tail = &(*tail)->next;
     for (const std::string& text : commands) {
         script::CommandLine* c = script::records.new_command();
@@ -156,7 +156,7 @@ void show_by_hand(script::Menu* menu, uint8_t left, uint8_t top) {
     w.level = w.level == screen::no_window ? 0 : uint8_t(w.level + 1);
     screen::WindowLevel& e = w.levels[w.level];
     uint8_t width = uint8_t(menu->title_length + 3);
-    for (auto* line = menu->first_item; line; line = line->next)
+    for (const script::MenuItem* line = menu->first_item; line; line = line->next)
         width = std::max<uint8_t>(width, uint8_t(line->text_length + 3));
     const uint8_t height = uint8_t(menu->item_count + 3);
     e.menu = menu;

@@ -128,7 +128,7 @@ protected:
         item->text = script::records.keep_text("Run it");
         item->text_length = 6;
         item->number = 1;
-        script::CommandLine** link = &item->commands;
+        script::Link<script::CommandLine>* link = &item->commands;
         for (const auto& text : lines) {
             script::CommandLine* c = r.new_command();
             c->text = script::records.keep_text(text);

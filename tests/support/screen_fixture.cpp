@@ -83,7 +83,8 @@ script::CommandLine* command_list(const std::vector<std::string>& texts) {
     for (const auto& t : texts) {
         auto* line = script::records.new_command();
         line->text = script::records.keep_text(t);
-        (last ? last->next : first) = line;
+        if (last) last->next = line;
+        else first = line;
         last = line;
     }
     return first;
@@ -144,7 +145,8 @@ script::DisplayBox* add_display_box(const std::vector<std::string>& lines, uint8
     box->column = column;
     box->row = row;
     box->palette = palette;
-    (r.last_display_box ? r.last_display_box->next : r.first_display_box) = box;
+    if (r.last_display_box) r.last_display_box->next = box;
+    else r.first_display_box = box;
     r.last_display_box = box;
     return box;
 }

@@ -403,7 +403,8 @@ protected:
         for (auto& t : texts) {
             script::CommandLine* c = script::records.new_command();
             c->text = script::records.keep_text(t);
-            (last ? last->next : first) = c;
+            if (last) last->next = c;
+            else first = c;
             last = c;
         }
         return first;
