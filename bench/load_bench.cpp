@@ -89,15 +89,20 @@ long peak_rss_kb() {
     return usage.ru_maxrss;
 }
 
+// Every record back as a start finds it, with the environment the generated scripts test.
+void fresh_start() {
+    app::reset_state();
+    script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
+    script::environment.found = true;
+    screen::init_video("");
+}
+
 void load_path(benchmark::State& state, const std::string& path, int lines) {
     platform::Headless host;
     platform::set_host(&host);
     for (auto _ : state) {
         state.PauseTiming();
-        app::reset_state();
-        script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
-        script::environment.found = true;
-        screen::init_video("");
+        fresh_start();
         state.ResumeTiming();
         script::load_main_script(path.c_str());
         benchmark::DoNotOptimize(script::records.first_menu);
@@ -121,10 +126,7 @@ void check_path(benchmark::State& state, const std::string& path, int lines) {
     size_t warnings = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        app::reset_state();
-        script::environment.entries = {"USER=ANNE", "OS=dos", "FILE=report.txt"};
-        script::environment.found = true;
-        screen::init_video("");
+        fresh_start();
         state.ResumeTiming();
         warnings = app::examine_script(path).size();
         benchmark::DoNotOptimize(warnings);
