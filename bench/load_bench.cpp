@@ -154,21 +154,17 @@ void load_menus(benchmark::State& state) { load_path(state, make_menus_script(),
 }  // namespace
 
 // Lines, and whether user-name sections are asked of the host.
-BENCHMARK(load)
-    ->ArgNames({"lines", "identity"})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond);
+static void script_sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"lines", "identity"})
+        ->Args({10000, 0})
+        ->Args({100000, 0})
+        ->Args({10000, 1})
+        ->Args({100000, 1})
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(load)->Apply(script_sizes);
 // The same scripts checked.
-BENCHMARK(check)
-    ->ArgNames({"lines", "identity"})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(check)->Apply(script_sizes);
 // The 1,000 menus of the first-screen benchmark.
 BENCHMARK(load_menus)->Unit(benchmark::kMillisecond);
 
