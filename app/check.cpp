@@ -24,6 +24,7 @@
 #include "commands/runner.h"
 #include "conditions/conditions.h"
 #include "netware/netware.h"
+#include "platform/keys.h"
 #include "platform/passwords.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -98,7 +99,7 @@ bool several_numbers(std::string_view text, size_t pos) {
 
 // What the keys pressed before any '#key' is looked at are called; empty when a '#key' of
 // this code can be given.
-std::string_view key_taken_first(uint8_t ch, uint8_t scan) {
+std::string_view key_taken_first(uint8_t ch, uint8_t code) {
     if (ch != 0) {
         switch (ch) {
             case 8:
@@ -108,16 +109,18 @@ std::string_view key_taken_first(uint8_t ch, uint8_t scan) {
             default: return {};
         }
     }
-    if (scan >= 0x3B && scan <= 0x44) return "a function key F1-F10 (#f1 to #f10 define them)";
-    switch (scan) {
-        case 0x47: return "Home";
-        case 0x48: return "Up";
-        case 0x49: return "PgUp";
-        case 0x4B: return "Left";
-        case 0x4F: return "End";
-        case 0x50: return "Down";
-        case 0x51: return "PgDn";
-        case 0x53: return "Del";
+    namespace scan = platform::scan;
+    if (code >= scan::f(1) && code <= scan::f(10))
+        return "a function key F1-F10 (#f1 to #f10 define them)";
+    switch (code) {
+        case scan::home: return "Home";
+        case scan::up: return "Up";
+        case scan::page_up: return "PgUp";
+        case scan::left: return "Left";
+        case scan::end: return "End";
+        case scan::down: return "Down";
+        case scan::page_down: return "PgDn";
+        case scan::del: return "Del";
         default: return {};
     }
 }
