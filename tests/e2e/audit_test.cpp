@@ -19,7 +19,7 @@ namespace {
 constexpr int LOG_USER_FACILITY = 1, LOG_AUTHPRIV_FACILITY = 10;
 constexpr int LOG_NOTICE_LEVEL = 5, LOG_INFO_LEVEL = 6;
 
-const char* const faketime_library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const char* const faketime_library = CORVALIS_FAKETIME_LIBRARY;
 
 class AuditLog : public ProgramTest {
 protected:
@@ -197,7 +197,8 @@ TEST_P(AuditLog, ExitMenuAndTheTimersExitAreLinesToo) {
                     {{"menu", "Main"}, {"option", ""}, {"action", "exit"}});
     }
     // The idle timer's option, run fast by libfaketime (a minute in two seconds).
-    if (!std::filesystem::exists(faketime_library)) GTEST_SKIP() << "libfaketime is not installed";
+    if (!*faketime_library || !std::filesystem::exists(faketime_library))
+        GTEST_SKIP() << "libfaketime is not installed";
     const std::string timed =
         box.write("timed.mnu", "#timer 1\n #exit\n%Main,2,4\nOne\n echo one\n").string();
     Terminal& t = logged_corva(timed, {{"LD_PRELOAD", faketime_library},
