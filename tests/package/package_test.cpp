@@ -2,6 +2,8 @@
 // each unpacked into a root of its own (dpkg-deb -x), its corvalis asked for its version,
 // the example started through its corva in a terminal, its manual pages rendered without
 // a warning; lintian finds nothing to warn about where it is installed.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,23 +114,45 @@ TEST_P(PackageTest, TheUnpackedProgramsRun) {
     EXPECT_LT(fs::file_size(root / "usr/bin/corvalis"), 3u * 1024 * 1024);
 }
 
+// mandoc's lint looks for the pages an .Xr names in the system's /usr/share/man (its
+// database first, then the files) whatever it is told: the lint runs where that directory is
+// the package's own pages with a database of their own, so that what the machine has
+// installed (an older corvalis, a database that lacks it) counts for nothing.
+constexpr const char* private_manual_script = R"(set -e
+pages="$1"; shift
+mount --bind "$pages" /usr/share/man
+cd /usr/share/man
+exec "$@"
+)";
+
+std::vector<std::string> with_private_manual(const fs::path& pages, const std::vector<std::string>& argv) {
+    std::vector<std::string> out = {"/usr/bin/unshare", "--mount", "--propagation", "private"};
+    if (::geteuid() != 0) out.insert(out.begin() + 1, "--map-root-user");
+    out.insert(out.end(), {"/bin/sh", "-c", private_manual_script, "corvalis-test-manual", pages.string()});
+    out.insert(out.end(), argv.begin(), argv.end());
+    return out;
+}
+
 TEST_P(PackageTest, TheManualPagesRenderWithoutWarnings) {
-    const fs::path pages[] = {root / "usr/share/man/man1/corvalis.1.gz",
-                              root / "usr/share/man/man5/corvalis.mnu.5.gz",
-                              root / "usr/share/man/man1/corva.1.gz"};
-    // mandoc finds the pages an .Xr names in its working directory: the pages go there
-    // uncompressed, under the names they are referred to by.
-    const fs::path lint_dir = box.root() / "lint";
-    fs::create_directories(lint_dir);
-    for (const fs::path& page : pages) {
-        SCOPED_TRACE(page.string());
-        ASSERT_TRUE(fs::exists(page));
-        const BatchResult unpacked = run({"/bin/sh", "-c", "gzip -dc \"$0\" > \"$1\"", page.string(),
-                                          (lint_dir / page.stem()).string()});
+    struct Page {
+        fs::path installed;
+        fs::path in_tree;  // under the lint's manual tree, by the name an .Xr gives
+    };
+    const Page pages[] = {{root / "usr/share/man/man1/corvalis.1.gz", "man1/corvalis.1"},
+                          {root / "usr/share/man/man5/corvalis.mnu.5.gz", "man5/corvalis.mnu.5"},
+                          {root / "usr/share/man/man1/corva.1.gz", "man1/corva.1"}};
+    const fs::path tree = box.root() / "manual";
+    fs::create_directories(tree / "man1");
+    fs::create_directories(tree / "man5");
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.installed.string());
+        ASSERT_TRUE(fs::exists(page.installed));
+        const BatchResult unpacked = run({"/bin/sh", "-c", "gzip -dc \"$0\" > \"$1\"",
+                                          page.installed.string(), (tree / page.in_tree).string()});
         ASSERT_EQ(unpacked.code(), 0) << unpacked.err;
         if (const auto man = find_program("man")) {
             Launch l;
-            l.argv = {man->string(), "-l", page.string()};
+            l.argv = {man->string(), "-l", page.installed.string()};
             l.env_add = {{"MANWIDTH", "80"}, {"MAN_KEEP_STDERR", "1"}};
             const BatchResult shown = run_batch(l, box);
             EXPECT_EQ(shown.code(), 0);
@@ -137,11 +161,15 @@ TEST_P(PackageTest, TheManualPagesRenderWithoutWarnings) {
         }
     }
     const auto mandoc = find_program("mandoc");
-    if (!mandoc) GTEST_SKIP() << "mandoc is not installed";
-    Launch l;
-    l.argv = {mandoc->string(), "-T", "lint", "corvalis.1", "corvalis.mnu.5", "corva.1"};
-    l.directory = lint_dir;
-    const BatchResult lint = run_batch(l, box);
+    const auto makewhatis = find_program("makewhatis");
+    if (!mandoc || !makewhatis) GTEST_SKIP() << "mandoc is not installed";
+    const BatchResult database = run({makewhatis->string(), tree.string()});
+    ASSERT_EQ(database.code(), 0) << database.out << database.err;
+    if (run(with_private_manual(tree, {"/bin/true"})).code() != 0)
+        GTEST_SKIP() << "the manual pages are not linted: no private mount namespace (unshare) "
+                        "in which /usr/share/man holds only the package's pages";
+    const BatchResult lint = run(with_private_manual(
+        tree, {mandoc->string(), "-T", "lint", "man1/corvalis.1", "man5/corvalis.mnu.5", "man1/corva.1"}));
     EXPECT_EQ(lint.code(), 0) << lint.out << lint.err;
     EXPECT_EQ(lint.out + lint.err, "");
 }
