@@ -50,6 +50,18 @@ void reset_state() {
     netware::reset_directory_services();
 }
 
+namespace {
+
+// corva's private directory, which holds the hand-off file, is the session's: a directory
+// that did not answer is remembered there for the starts that follow.
+void remember_directory_outages() {
+    std::string name;
+    if (!script::get_handoff_name(name) || name.front() != '/') return;
+    netware::remember_outages_in(name.substr(0, name.rfind('/')), &script::settings.directory_retry);
+}
+
+}  // namespace
+
 void start_up(int argc, char** argv) {
     platform::host().prepare_process();
     platform::host().open_terminal();  // clears the screen
@@ -64,6 +76,7 @@ void start_up(int argc, char** argv) {
     if (argc < 2) fatal_error(Message::CALL_FROM_CORVA);
     commands::audit.script = argv[1];
     locate_handoff_name();
+    remember_directory_outages();
     script::load_main_script(argv[1]);
     start_menus();
 }

@@ -10,10 +10,11 @@ build_probe() {
     probe="$build/bench/session_probe"
     if [ ! -x "$probe" ] || [ "$top/bench/probe/session_probe.cpp" -nt "$probe" ] ||
        [ "$top/tests/e2e/terminal_harness.cpp" -nt "$probe" ] ||
-       [ "$top/tests/e2e/terminal_harness.h" -nt "$probe" ]; then
+       [ "$top/tests/e2e/terminal_harness.h" -nt "$probe" ] ||
+       [ "$top/tests/support/hanging_listener.h" -nt "$probe" ]; then
         # shellcheck disable=SC2046
         c++ -std=c++20 -O2 -Wall -Wextra -I"$top" "$top/bench/probe/session_probe.cpp" \
-            "$top/tests/e2e/terminal_harness.cpp" $(pkg-config --cflags --libs vterm) -o "$probe"
+            "$top/tests/e2e/terminal_harness.cpp" $(pkg-config --cflags --libs vterm) -pthread -o "$probe"
     fi
 }
 

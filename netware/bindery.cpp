@@ -22,6 +22,7 @@ void start_directory_services() {}
 void defer_directory_services() {}
 void stop_directory_services() {}
 void reset_directory_services() {}
+void remember_outages_in(std::string, const uint8_t*) {}
 uint16_t directory_state() { return 0; }
 // Nothing to end on the host.
 void logout_workstation() {}

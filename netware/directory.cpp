@@ -32,6 +32,7 @@ namespace {
 // The client's own resources behind the handles it gives out.
 struct Client {
     iconv_t to_utf8 = iconv_t(-1);
+    bool unanswered = false;  // the last failure was no answer at all
 #ifdef CORVALIS_HAVE_LDAP
     LDAP* session = nullptr;
 #endif
@@ -39,16 +40,35 @@ struct Client {
 
 constexpr int32_t SESSION_CONTEXT = 0;
 
+// A mark young enough, in a directory of the session's own, sends this start to the host's
+// groups without asking the directory.
+bool outage_remembered() {
+    if (directory.outage_mark.empty() || !directory.outage_seconds) return false;
+    const uint8_t seconds = *directory.outage_seconds;
+    const auto age = platform::file_age_seconds(directory.outage_mark);
+    return seconds > 0 && age && *age < seconds;
+}
+
+void remember_outage() {
+    if (!directory.outage_mark.empty() && directory.outage_seconds && *directory.outage_seconds > 0)
+        platform::write_private_file(directory.outage_mark, {});
+}
+
 int directory_group_member(const std::string& group) {
     const int32_t context = directory.context;
     RequestBuffer* buffer = directory.request_buffer;
     std::string own_name;
-    if (own_directory_name(context, own_name) != 0) return 0;
-    if (init_request_buffer(context, DSV_COMPARE, buffer) != 0) return 0;
-    if (put_attribute_name(context, buffer, GROUP_MEMBERSHIP) != 0) return 0;
-    if (put_attribute_value(context, buffer, SYN_DIST_NAME, group) != 0) return 0;
     uint8_t matched = 0;
-    if (compare_attribute(context, own_name, buffer, matched) != 0) return 0;
+    if (own_directory_name(context, own_name) != 0 ||
+        init_request_buffer(context, DSV_COMPARE, buffer) != 0 ||
+        put_attribute_name(context, buffer, GROUP_MEMBERSHIP) != 0 ||
+        put_attribute_value(context, buffer, SYN_DIST_NAME, group) != 0 ||
+        compare_attribute(context, own_name, buffer, matched) != 0) {
+        // A directory that stopped answering mid-run: the session is gone (so no later
+        // question waits again) and the next starts go to the host's groups.
+        if (directory_unanswered()) remember_outage();
+        return 0;
+    }
     return matched == 1 ? 1 : 0;
 }
 
@@ -95,8 +115,14 @@ void run_start_steps() {
     directory.state |= DS_TABLES;
     // A directory that goes away mid-run must make its questions fail, not end the program.
     platform::ignore_broken_pipe();
+    if (outage_remembered()) return;
     directory.context = create_context();
-    if (directory.context < 0) return;
+    if (directory.context < 0) {
+        if (directory_unanswered()) remember_outage();
+        return;
+    }
+    // It answers again: the next start asks it without looking at an old mark.
+    if (!directory.outage_mark.empty()) platform::remove_file(directory.outage_mark);
     directory.state |= DS_CONTEXT;
     if (alloc_request_buffer(REQUEST_BUFFER_SIZE, directory.request_buffer) != 0) return;
     directory.state |= DS_BUFFER;
@@ -140,6 +166,15 @@ void stop_directory_services() {
 void reset_directory_services() {
     stop_directory_services();
     directory = DirectoryServices{};
+    client.unanswered = false;
+}
+
+void remember_outages_in(std::string session_directory, const uint8_t* seconds) {
+    directory.outage_mark.clear();
+    directory.outage_seconds = nullptr;
+    if (!seconds || !platform::private_directory(session_directory)) return;
+    directory.outage_mark = std::move(session_directory) + "/" + std::string(OUTAGE_MARK);
+    directory.outage_seconds = seconds;
 }
 
 uint16_t directory_state() {
@@ -392,6 +427,19 @@ int bind_session(LDAP* ld) {
 
 int32_t failure_code(int rc) { return rc < 0 ? rc : -(rc == 0 ? 1 : rc); }
 
+// No connection could be made, or no reply came within the waits.
+bool no_answer(int rc) {
+    return rc == LDAP_SERVER_DOWN || rc == LDAP_TIMEOUT || rc == LDAP_CONNECT_ERROR;
+}
+
+// The session of a directory that stopped answering ends, and the failure is told as such.
+void end_unanswered_session() {
+    client.unanswered = true;
+    if (!client.session) return;
+    ldap().unbind_ext_s(client.session, nullptr, nullptr);
+    client.session = nullptr;
+}
+
 int compare(LDAP* ld, const std::string& dn, const char* attribute, const std::string& value) {
     berval bv{value.size(), const_cast<char*>(value.data())};
     return ldap().compare_ext_s(ld, dn.c_str(), attribute, &bv, nullptr, nullptr);
@@ -400,6 +448,7 @@ int compare(LDAP* ld, const std::string& dn, const char* attribute, const std::s
 }  // namespace
 
 int32_t create_context() {
+    client.unanswered = false;
     if (client.session) return failure_code(LDAP_LOCAL_ERROR);  // one session per client
     if (!load_library()) return failure_code(LDAP_NOT_SUPPORTED);
     LDAP* ld = nullptr;
@@ -411,6 +460,7 @@ int32_t create_context() {
     limit_waits(ld);
     rc = bind_session(ld);
     if (rc != LDAP_SUCCESS) {
+        client.unanswered = no_answer(rc);
         ldap().unbind_ext_s(ld, nullptr, nullptr);
         return failure_code(rc);
     }
@@ -432,6 +482,7 @@ int own_directory_name(int32_t context, std::string& name) {
     const int rc = ldap().whoami_s(ld, &authzid, nullptr, nullptr);
     if (rc != LDAP_SUCCESS) {
         if (authzid) ldap().bvfree(authzid);
+        if (no_answer(rc)) end_unanswered_session();
         return rc;
     }
     const std::string_view answer =
@@ -478,6 +529,7 @@ int compare_attribute(int32_t context, std::string_view object_name, RequestBuff
         matched = 0;
         return 0;
     }
+    if (no_answer(rc)) end_unanswered_session();
     return rc == 0 ? 1 : rc;
 }
 
@@ -493,9 +545,12 @@ void logout_workstation() {
 
 const char* directory_library_name() { return CORVALIS_LDAP_SONAME; }
 
+bool directory_unanswered() { return client.unanswered; }
+
 #else  // built without libldap: no directory ever answers
 
 const char* directory_library_name() { return ""; }
+bool directory_unanswered() { return false; }
 int32_t create_context() { return -1; }
 void free_context(int32_t) {}
 int own_directory_name(int32_t, std::string&) { return 1; }

@@ -48,8 +48,14 @@ struct DirectoryServices {
     int32_t context = -1;
     RequestBuffer* request_buffer = nullptr;
     bool deferred = false;  // the start-up steps wait for the first question that needs them
+    // The mark of a directory that did not answer ("" remembers none), and how long it holds.
+    std::string outage_mark;
+    const uint8_t* outage_seconds = nullptr;
 };
 extern DirectoryServices directory;
+
+// The mark's name in the session's directory.
+inline constexpr std::string_view OUTAGE_MARK = "directory-outage";
 
 // Runs the start-up steps a deferred start left; nothing otherwise.
 void settle_directory_services();
@@ -130,6 +136,9 @@ std::optional<std::string> to_directory_text(std::string_view text);
 // names, or anonymously when it names none. 0 or more is
 // a context; negative when no directory answers or the bind fails.
 int32_t create_context();
+// Whether the directory's last failure was that it did not answer (no connection, or no
+// reply within the configured waits), rather than an answer that refused.
+bool directory_unanswered();
 void free_context(int32_t context);
 
 int alloc_request_buffer(size_t size, RequestBuffer*& buffer);

@@ -26,6 +26,14 @@ void reset_directory_services();
 // group question, or the logout), and run then, once. A menu that asks no such question
 // never loads the directory's library. The answers are those of a start that ran them.
 void defer_directory_services();
+// A directory that did not answer is remembered in a mark in `directory` (the private
+// directory of corva's session, which holds the hand-off file): while the mark is younger
+// than `*seconds`, the next starts go to the host's groups at once instead of waiting for it
+// again. Only the outage is remembered, never an answer, so a mark made by hand can only
+// send the questions where the outage sends them. `*seconds` is read when the directory is
+// first asked (the script's setting, which may still be loading); nothing is remembered in
+// a directory that others can write, nor with 0 seconds. The bindery build does nothing.
+void remember_outages_in(std::string directory, const uint8_t* seconds);
 // Bits: 1 client, 2 conversion tables, 4 context, 8 request buffer. Reading them settles
 // a deferred start.
 uint16_t directory_state();

@@ -207,5 +207,11 @@ bool path_exists(const std::string& path);
 // removed.
 bool write_private_file(const std::string& path, const std::string& bytes);
 bool remove_file(const std::string& path);
+// Whether `directory` is a directory (not a link to one) of the account the program runs as
+// that no one else can write: what it holds was put there by that account.
+bool private_directory(const std::string& directory);
+// Whole seconds since a regular file (not a link) of the program's account was last written;
+// nothing when there is none, or when the time it gives lies ahead.
+std::optional<uint64_t> file_age_seconds(const std::string& path);
 
 }  // namespace platform

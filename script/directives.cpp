@@ -198,6 +198,15 @@ void backdrop(std::string_view d, ScriptFile&) {
 void notime(std::string_view, ScriptFile&) { settings.show_clock = false; }
 void noexit(std::string_view, ScriptFile&) { settings.exit_allowed = false; }
 
+// "#directory retry=SECONDS": how long a directory that did not answer is left alone.
+void directory(std::string_view d, ScriptFile&) {
+    const size_t sub = skip_word(d);
+    if (!match_keyword(d.substr(sub), "retry")) app::fatal_error(Message::SYNTAX_ERROR);
+    const size_t at = value_after_equals(d);
+    if (at == d.size()) app::fatal_error(Message::ILLEGAL_VALUE);
+    settings.directory_retry = parse_number(d, at, settings.directory_retry);
+}
+
 void language(std::string_view, ScriptFile&) {
     loader.language_mode = true;
     loader.language_index = 9;  // the next line replaces entry 10
@@ -232,6 +241,7 @@ constexpr Directive directives[] = {
     {"footer ", footer},
     {"message ", message},
     {"error ", error},
+    {"directory ", directory},
     {"display", display},
     {"header ", header},
     {"default ", default_setting},

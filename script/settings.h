@@ -1,6 +1,6 @@
 // The program-wide settings: the colour mode, and what the script's directives set (palettes
 // and colours, placement, cascade, shadow, clock, exit, quick-select, resume, timer, saver,
-// header and backdrop). Written only while the program starts (init_video sets the colour
+// header, backdrop and the directory's retry). Written only while the program starts (init_video sets the colour
 // mode and its defaults before the script is read); read afterwards. timer_countdown alone is
 // counted down and reloaded at run time.
 #pragma once
@@ -43,6 +43,9 @@ struct Settings {
     bool resume_position = true;
     uint8_t timer_countdown = 0;
     uint8_t timer_reload = 0;
+    // Seconds for which a directory that did not answer is not asked again (0: every start
+    // asks it).
+    uint8_t directory_retry = 60;
     std::optional<std::string> saver_message;
     std::optional<std::string> header_message;
     std::array<Palette, palette_rows> palette_table{};

@@ -8,6 +8,8 @@
 //   session_probe sessions [options] -- PROGRAM ARGS... many sessions at once: memory, idle
 //                                                         CPU and wake-ups, a key, the ending
 //   session_probe resize [options] -- PROGRAM ARGS...   the screen drawn again after a resize
+//   session_probe hang                                  a directory that never answers: prints
+//                                                         its URI, holds until ended
 //
 // Options: --size CxR, --env NAME=VALUE (repeatable), --dir PATH, --marker TEXT (shown when
 // the screen is up), --runs N, --quiet MS (no output for this long ends a screen),
@@ -33,6 +35,7 @@
 #include <thread>
 
 #include "tests/e2e/terminal_harness.h"
+#include "tests/support/hanging_listener.h"
 
 namespace {
 
@@ -539,8 +542,18 @@ int sessions(const Options& o) {
 
 }  // namespace
 
+// Accepts every connection and answers none, until a signal ends the probe.
+int hang() {
+    support::HangingListener directory;
+    if (!directory.listening()) fail("no listener on the loopback");
+    std::printf("%s\n", directory.uri().c_str());
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
 int main(int argc, char** argv) {
     try {
+        if (argc == 2 && std::string(argv[1]) == "hang") return hang();
         const Options o = parse(argc, argv);
         if (o.mode == "first") return first_screen(o);
         if (o.mode == "round") return round_trip(o);

@@ -52,6 +52,7 @@ std::string setting(const std::string& name) {
     if (name == "timer") return n(s.timer_countdown) + "," + n(s.timer_reload);
     if (name == "saver_message") return text(s.saver_message);
     if (name == "header_message") return text(s.header_message);
+    if (name == "directory_retry") return n(s.directory_retry);
     if (name.rfind("palette", 0) == 0) return palette_row(std::stoi(name.substr(7)));
     ADD_FAILURE() << "no setting " << name;
     return "";
@@ -121,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Settings, ::testing::Values(
     SettingCase{"noexit", "#noexit\n", true, "exit_allowed", "0"},
     SettingCase{"quickselect", "#quickselect\n", true, "quickselect", "1"},
     SettingCase{"noreturn", "#noreturn\n", true, "resume_position", "0"},
+    SettingCase{"directory_retry_default", "%M\n", true, "directory_retry", "60"},
+    SettingCase{"directory_retry", "#Directory RETRY=15\n", true, "directory_retry", "15"},
+    SettingCase{"directory_retry_never", "#directory retry=0\n", true, "directory_retry", "0"},
     SettingCase{"nocomments", "#nocomments\n", true, "comments", "0"},
     SettingCase{"comments_again", "#nocomments\n#comments\n", true, "comments", "1"},
     SettingCase{"palette_row", "#palette 3=7,5,1,15,15,5,15\n", true, "palette3", "7,5,1,15,15,5,15"},
@@ -262,6 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "main.mnu", 1},
         DirectiveError{"backdrop_other_word", "#backdrop x\n", script::Message::SYNTAX_ERROR,
                        "main.mnu", 1},
+        DirectiveError{"directory_other_word", "#directory wait=5\n", script::Message::SYNTAX_ERROR,
+                       "main.mnu", 1},
+        DirectiveError{"directory_retry_without_value", "#directory retry\n",
+                       script::Message::ILLEGAL_VALUE, "main.mnu", 1},
+        DirectiveError{"directory_retry_above_255", "#directory retry=300\n",
+                       script::Message::ILLEGAL_VALUE, "main.mnu", 1},
         DirectiveError{"unknown", "%M\n\n#bogus\n", script::Message::SYNTAX_ERROR, "main.mnu", 3},
         DirectiveError{"bare_hash", "#\n", script::Message::SYNTAX_ERROR, "main.mnu", 1},
         DirectiveError{"ifdef", "#ifdef X\n", script::Message::SYNTAX_ERROR, "main.mnu", 1},
