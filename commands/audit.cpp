@@ -101,8 +101,15 @@ std::string audit_line(Action action) {
     pair(line, "option", audit.option ? text_of(audit.option->text) : std::string_view());
     if (audit.slot >= 0) pair(line, "key", key_name(audit.slot));
     pair(line, "action", action_name(action));
-    if (action == Action::PASSWORD_REFUSED) return line;
-    if (audit.password_accepted) pair(line, "password", "accepted");
+    const bool pam = audit.password_method == PasswordMethod::PAM;
+    if (action == Action::PASSWORD_REFUSED) {
+        if (pam) pair(line, "method", "pam");
+        return line;
+    }
+    if (audit.password_accepted) {
+        pair(line, "password", "accepted");
+        if (pam) pair(line, "method", "pam");
+    }
     if (audit.logged_out && action != Action::LOGOUT) pair(line, "logout", "yes");
     return line;
 }
@@ -116,6 +123,7 @@ void audit_run_started(const script::Menu* menu, const script::MenuItem* option,
     audit.slot = slot;
 }
 
+void audit_password_method(PasswordMethod method) { audit.password_method = method; }
 void audit_password_accepted() { audit.password_accepted = true; }
 void audit_logged_out() { audit.logged_out = true; }
 

@@ -1,7 +1,7 @@
 // The account in the system log of what users do: one line for every run of an option,
 // naming how it ended, one for a confirmed "Exit Menu?", and a line of its own for every
 // refused password. A line is key=value pairs (user= tty= script= menu= option= [key=]
-// action=, then password=accepted or logout=yes where they apply). Titles and names have
+// action=, then password=accepted, method=pam or logout=yes where they apply). Titles and names have
 // their control bytes escaped, so that nothing can forge a second line; typed answers,
 // passwords and command text are never written.
 #pragma once
@@ -25,6 +25,10 @@ enum class Action : uint8_t {
     PASSWORD_REFUSED,  // written at once, to the authentication log
 };
 
+// What checked the password of the run: the script's own password or hash, or PAM (the
+// user's own password), which its lines name as method=pam.
+enum class PasswordMethod : uint8_t { SCRIPT, PAM };
+
 // The run being accounted for; nothing in it is looked at before the first line.
 struct AuditState {
     std::string_view script;  // the main script as the command line names it
@@ -32,6 +36,7 @@ struct AuditState {
     const script::MenuItem* option = nullptr;
     int slot = -1;  // the key slot the option runs through; -1 chosen in the menu
     bool password_accepted = false;
+    PasswordMethod password_method = PasswordMethod::SCRIPT;
     bool logged_out = false;
     bool written = false;  // this run's line has been written
 };
@@ -46,6 +51,7 @@ std::string audit_line(Action action);
 
 // A run of `option`, chosen in `menu` or through key slot `slot`, begins.
 void audit_run_started(const script::Menu* menu, const script::MenuItem* option, int slot);
+void audit_password_method(PasswordMethod method);
 void audit_password_accepted();
 void audit_logged_out();
 // The run ends: its line, unless one was written for it already.

@@ -5,12 +5,14 @@
 // once it has been compared.
 #include "commands/prompts.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "commands/audit.h"
 #include "interaction/boxes.h"
 #include "interaction/events.h"
+#include "platform/pam.h"
 #include "platform/passwords.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -69,9 +71,30 @@ BoxPlace input_box_defaults() {
 
 }  // namespace
 
+namespace {
+
+// Of the form "$pam$…": the user's own password, checked by PAM. Like every "$id$…" text it
+// was never a password that a box could open (an unreadable hash), so no script that works
+// can mean a password by it.
+constexpr std::string_view pam_prefix = "$pam$";
+
+std::string_view without_trailing_blanks(std::string_view text) {
+    const size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(0, end == text.npos ? 0 : end + 1);
+}
+
+}  // namespace
+
+std::optional<std::string_view> pam_service_of(std::string_view expected) {
+    const std::string_view trimmed = without_trailing_blanks(expected);
+    if (!trimmed.starts_with(pam_prefix)) return std::nullopt;
+    const std::string_view named = trimmed.substr(pam_prefix.size());
+    return named.empty() ? platform::DEFAULT_PAM_SERVICE : named;
+}
+
 std::string_view password_hash_of(std::string_view expected) {
-    const size_t end = expected.find_last_not_of(" \t\r");
-    const std::string_view trimmed = expected.substr(0, end == expected.npos ? 0 : end + 1);
+    const std::string_view trimmed = without_trailing_blanks(expected);
+    if (pam_service_of(trimmed)) return {};
     return platform::is_password_hash(trimmed) ? trimmed : std::string_view();
 }
 
@@ -231,20 +254,94 @@ Outcome ask_command(const RunContext& run) {
     return ended;
 }
 
+namespace {
+
+// Room for the longest password in UTF-8, reserved up front so that the text never moves
+// while it is typed and leaves no copy behind.
+constexpr size_t typed_room = 4 * answer_limit + 16;
+
+// How a box that ended the check leaves the option: a hot key's JUMP, else ESCAPE.
+Outcome left_with(const Outcome& ended) {
+    return ended && ended->state == interaction::JUMP ? *ended : interaction::escape(1);
+}
+
+// A refused password: its line, then its box, which holds at least `hold_ms`.
+Outcome refuse(uint32_t hold_ms) {
+    // Written before the box, so that a terminal closed during the wait loses nothing.
+    audit_run_ended(Action::PASSWORD_REFUSED);
+    return left_with(interaction::show_error_box(script::message(Message::PASSWORD_REFUSED),
+                                                 script::message(Message::ACTION_ABORTED),
+                                                 std::max(refusal_hold_ms, hold_ms)));
+}
+
+// A module's message in the error box: its first two lines, control characters as blanks.
+Outcome show_module_message(std::string_view text) {
+    std::string lines[2];
+    size_t line = 0;
+    for (const char c : text) {
+        if (c == '\n') {
+            if (++line == 2) break;
+            continue;
+        }
+        lines[line] += uint8_t(c) < 0x20 || c == 0x7F ? ' ' : c;
+    }
+    return interaction::show_error_box(lines[0], lines[1]);
+}
+
+// "#password $pam$…": the user's own password (and whatever else the service's modules
+// ask) in the program's boxes, checked by PAM for the user who runs the menu.
+Outcome pam_password(std::string_view service) {
+    Outcome ended;  // how the user left a box, when they did
+    bool first_secret = true;
+    platform::PamConversation conversation;
+    conversation.ask = [&](std::string_view prompt, bool echo, std::string& answer) {
+        // The first secret is the password, asked as every password box asks; the modules'
+        // later questions (a one-time code) come with their own prompts.
+        const bool password = first_secret && !echo;
+        if (!echo) first_secret = false;
+        answer.reserve(typed_room);
+        const std::string title = password ? script::message(Message::ENTER_PASSWORD)
+                                           : std::string(without_trailing_blanks(prompt));
+        const PromptEnd typed = text_prompt(title, input_box_defaults(), answer, echo);
+        if (typed.opened && typed.event->state == interaction::CHOOSE) return true;
+        ended = typed.opened ? typed.event : left_with(typed.event);
+        return false;
+    };
+    conversation.tell = [&](std::string_view text, bool) {
+        const Outcome dismissed = show_module_message(text);
+        if (!dismissed || dismissed->state != interaction::JUMP) return true;
+        ended = dismissed;
+        return false;
+    };
+    audit_password_method(PasswordMethod::PAM);
+    const platform::PamCheck check = platform::check_account_password(
+        service, platform::account_name(), platform::host().terminal_name(), conversation);
+    switch (check.outcome) {
+    case platform::PamOutcome::ACCEPTED:
+        audit_password_accepted();
+        return interaction::Event{interaction::CHOOSE, 0};
+    case platform::PamOutcome::LEFT: return ended ? *ended : interaction::escape(1);
+    case platform::PamOutcome::UNAVAILABLE:
+        return left_with(interaction::show_error_box(script::message(Message::PASSWORD_CHECK_UNAVAILABLE),
+                                                     script::message(Message::ACTION_ABORTED)));
+    case platform::PamOutcome::REFUSED: break;
+    }
+    return refuse(check.delay_ms);
+}
+
+}  // namespace
+
 Outcome password_command(std::string_view text) {
     const std::string_view expected = text.substr(script::skip_word(text));
+    if (const auto service = pam_service_of(expected)) return pam_password(*service);
 
-    // Room for the longest password in UTF-8 up front, so the text never moves while typed
-    // and leaves no copy behind.
     std::string typed;
-    typed.reserve(4 * password_limit + 16);
+    typed.reserve(typed_room);
     const PromptEnd prompt =
         text_prompt(script::message(Message::ENTER_PASSWORD), input_box_defaults(), typed, false);
     if (!prompt.opened) {
         platform::wipe(typed);
-        const Outcome& dismissed = prompt.event;
-        return dismissed && dismissed->state == interaction::JUMP ? *dismissed
-                                                                  : interaction::escape(1);
+        return left_with(prompt.event);
     }
     if (prompt.event->state != interaction::CHOOSE) {
         platform::wipe(typed);
@@ -256,13 +353,7 @@ Outcome password_command(std::string_view text) {
         audit_password_accepted();
         return prompt.event;
     }
-
-    // Written before the box, so that a terminal closed during the wait loses nothing.
-    audit_run_ended(Action::PASSWORD_REFUSED);
-    const Outcome dismissed =
-        interaction::show_error_box(script::message(Message::PASSWORD_REFUSED),
-                                    script::message(Message::ACTION_ABORTED), refusal_hold_ms);
-    return dismissed && dismissed->state == interaction::JUMP ? *dismissed : interaction::escape(1);
+    return refuse(0);
 }
 
 }  // namespace commands

@@ -66,6 +66,7 @@ const std::array<const char*, message_count> kBuiltIn = {
     "Friday",
     "Saturday",
     "day_name, month_name day_number, am_pm",
+    "The system's password check is not available.",
 };
 
 std::array<std::string, message_count> table = [] {

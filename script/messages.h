@@ -56,8 +56,9 @@ enum class Message : uint8_t {
     SUNDAY = 51,  // the day names, in order, to SATURDAY
     SATURDAY = 57,
     CLOCK_FORMAT = 58,
+    PASSWORD_CHECK_UNAVAILABLE = 59,  // the system's password check (PAM) cannot be loaded
 };
-constexpr int message_count = 59;
+constexpr int message_count = 60;
 
 const std::string& message(Message name);
 // Replaces an entry (BANNER on only; the others are left alone).

@@ -274,7 +274,7 @@ std::string language_lines(int n) {
 }
 
 const std::string items_256 = many_items(256);
-const std::string language_50 = language_lines(50);
+const std::string language_51 = language_lines(51);
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadErrors,
                          ::testing::Values(ErrorCase{"item_before_heading", "; menu\n\nItem\n",
@@ -285,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadErrors,
                                                      script::Message::UNEXPECTED_STRUCTURE, 1},
                                            ErrorCase{"number_above_255", "%Main\n%Sub,300\n",
                                                      script::Message::ILLEGAL_VALUE, 2},
-                                           ErrorCase{"fiftieth_language_line", language_50.c_str(),
-                                                     script::Message::ILLEGAL_VALUE, 51},
+                                           ErrorCase{"fifty_first_language_line", language_51.c_str(),
+                                                     script::Message::ILLEGAL_VALUE, 52},
                                            ErrorCase{"item_256_in_one_menu", items_256.c_str(),
                                                      script::Message::UNEXPECTED_STRUCTURE, 257},
                                            ErrorCase{"line_numbers_count_skipped_lines",
@@ -368,11 +368,12 @@ TEST(LoadScript, KeySlotsWithoutCommandsAreEmptied) {
 
 TEST(LoadScript, LanguageLinesReplaceMessagesFrom10) {
     ScriptSandbox sandbox;
-    std::string text = language_lines(49);
+    std::string text = language_lines(50);
     text += "%Main\n";
     ASSERT_FALSE(sandbox.load(text).ended);
     EXPECT_EQ(script::message(script::Message::BANNER), "text 0");
     EXPECT_EQ(script::message(script::Message::CLOCK_FORMAT), "text 48");
+    EXPECT_EQ(script::message(script::Message::PASSWORD_CHECK_UNAVAILABLE), "text 49");
     EXPECT_EQ(script::message(script::Message::LINE_LABEL), "line");
     EXPECT_EQ(describe_menus(), "%Main @255,255 p0\n");
 }

@@ -273,12 +273,12 @@ TEST_F(StartupTest, FatalReportLeavesTheScreenReset) {
     }
 }
 
-TEST_F(StartupTest, MessageTableReplacesOnly10To58) {
-    ASSERT_EQ(script::message_count, 59);
+TEST_F(StartupTest, MessageTableReplacesOnly10To59) {
+    ASSERT_EQ(script::message_count, 60);
     script::replace_message(script::Message::LINE_LABEL, "x");
     script::replace_message(script::Message::BANNER, "banner");
     script::replace_message(script::Message::CLOCK_FORMAT, "24_time");
-    script::replace_message(script::Message(59), "y");
+    script::replace_message(script::Message(60), "y");
     EXPECT_EQ(script::message(script::Message::LINE_LABEL), "line");
     EXPECT_EQ(script::message(script::Message::BANNER), "banner");
     EXPECT_EQ(script::message(script::Message::CLOCK_FORMAT), "24_time");
