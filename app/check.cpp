@@ -25,6 +25,7 @@
 #include "conditions/conditions.h"
 #include "netware/netware.h"
 #include "platform/keys.h"
+#include "platform/pam.h"
 #include "platform/passwords.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -380,6 +381,7 @@ private:
         const script::CommandLine* line;
         bool plain;       // written as it is typed, not as a hash
         bool unreadable;  // a hash libxcrypt cannot read: every text is refused
+        std::string pam_service;  // the service of "$pam$…" (then neither of the others)
     };
     std::vector<PasswordLine> password_lines;
     std::string value;  // an environment variable's value, looked up (kept for its room)
@@ -453,10 +455,14 @@ private:
                 case commands::CMD_PASSWORD: {
                     references(c, written, asked);
                     expand();
-                    const std::string_view hash =
-                        commands::password_hash_of(text.substr(script::skip_word(text)));
+                    const std::string_view expected = text.substr(script::skip_word(text));
+                    if (const auto service = commands::pam_service_of(expected)) {
+                        password_lines.push_back(PasswordLine{c, false, false, std::string(*service)});
+                        break;
+                    }
+                    const std::string_view hash = commands::password_hash_of(expected);
                     password_lines.push_back(PasswordLine{
-                        c, hash.empty(), !hash.empty() && !platform::readable_password_hash(hash)});
+                        c, hash.empty(), !hash.empty() && !platform::readable_password_hash(hash), {}});
                     break;
                 }
                 case commands::CMD_DISPLAY:
@@ -644,10 +650,16 @@ private:
     // libxcrypt can read it.
     void passwords() {
         if (password_lines.empty()) return;
-        for (const PasswordLine& p : password_lines)
+        for (const PasswordLine& p : password_lines) {
             if (p.unreadable)
                 fail(checker.where(checker.position_of(p.line)),
                      "#password holds a hash that libxcrypt cannot read: every password is refused");
+            if (!p.pam_service.empty() && !platform::usable_pam_service(p.pam_service))
+                fail(checker.where(checker.position_of(p.line)),
+                     "#password $pam$" + p.pam_service + ": not a PAM service name (letters, digits, "
+                     "'.', '_' and '-'): every password is refused");
+        }
+        pam_services();
         std::unordered_set<uint32_t> told, told_plain;
         for (const PasswordLine& password : password_lines) {
             const Position p = checker.position_of(password.line);
@@ -678,6 +690,18 @@ private:
             checker.warn(Position{f, 0, 0}, std::string("users other than its owner can write this "
                                                         "file of a script with #password (mode ") +
                                                 octal + "): they can change what the options do");
+        }
+    }
+
+    // A service without its file is run by PAM's "other" service, which the site may not mean.
+    void pam_services() {
+        for (const PasswordLine& p : password_lines) {
+            if (p.pam_service.empty()) continue;
+            const std::string file = std::string(platform::PAM_SERVICE_DIRECTORY) + "/" + p.pam_service;
+            if (!platform::path_exists(file))
+                checker.warn(checker.position_of(p.line),
+                             "#password $pam$" + p.pam_service + ": there is no " + file +
+                                 "; PAM checks the password with its \"other\" service instead");
         }
     }
 };

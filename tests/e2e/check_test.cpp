@@ -310,6 +310,15 @@ TEST_P(NoTerminalTest, PasswordHashesAreCheckedAndAllowedWhereOthersRead) {
          "m.mnu:3: #password holds a hash that libxcrypt cannot read: every password is refused\n"},
         {" #password $zz$abc$def\n",
          "m.mnu:3: #password holds a hash that libxcrypt cannot read: every password is refused\n"},
+        // The user's own password through PAM: no secret in the file; a service without its
+        // file under /etc/pam.d is told, a name that is no service's is an error.
+        {" #password $pam$corvalis-no-such-service\n",
+         "m.mnu:3: warning: #password $pam$corvalis-no-such-service: there is no "
+         "/etc/pam.d/corvalis-no-such-service; PAM checks the password with its \"other\" service "
+         "instead\n"},
+        {" #password $pam$../shadow\n",
+         "m.mnu:3: #password $pam$../shadow: not a PAM service name (letters, digits, '.', '_' and "
+         "'-'): every password is refused\n"},
         // The warning stands at the plain one, after a hash.
         {" #password " + hash + "\n echo\nB\n #password letmein\n",
          "m.mnu:6: warning: #password in a script that anyone can read (mode 0644): the password is "

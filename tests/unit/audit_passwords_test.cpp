@@ -3,10 +3,12 @@
 // a "#password" line opens, as a plain password or as a crypt(3) hash.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "commands/audit.h"
 #include "commands/prompts.h"
+#include "platform/pam.h"
 #include "platform/passwords.h"
 
 namespace {
@@ -88,6 +90,66 @@ TEST(PasswordLine, AMadeHashIsYescryptWithAFreshSaltAndOpensForItsPassword) {
     EXPECT_TRUE(platform::is_password_hash(a));
     EXPECT_TRUE(commands::password_matches(a, "Kiosk pass 5"));
     EXPECT_FALSE(commands::password_matches(a, "Kiosk pass 6"));
+}
+
+}  // namespace
+
+namespace {
+
+// "$pam$…" names a PAM service, never a password or a hash; any other text keeps its meaning.
+TEST(PasswordLine, PamLinesNameTheirServiceAndNothingElseDoes) {
+    const struct {
+        std::string expected;
+        std::optional<std::string> service;  // none: a password or a hash
+    } cases[] = {
+        {"$pam$", "corvalis"},
+        {"$pam$  ", "corvalis"},
+        {"$pam$sshd", "sshd"},
+        {"$pam$corvalis-kiosk \t", "corvalis-kiosk"},
+        {"$pam$../etc/shadow", "../etc/shadow"},  // as written: --check and the check refuse it
+        {"pam", std::nullopt},
+        {"$PAM$", std::nullopt},
+        {" $pam$", std::nullopt},
+        {"$pa$x", std::nullopt},
+        {"$y$j9T$abc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const auto service = commands::pam_service_of(c.expected);
+        EXPECT_EQ(service ? std::optional<std::string>(std::string(*service)) : std::nullopt, c.service);
+        if (c.service) {
+            EXPECT_TRUE(commands::password_hash_of(c.expected).empty());
+        }
+    }
+}
+
+TEST(PasswordLine, OnlyPlainNamesGoToPamAsServices) {
+    for (const char* good : {"corvalis", "sshd", "common-auth", "a.b_c-d", "X9"})
+        EXPECT_TRUE(platform::usable_pam_service(good)) << good;
+    EXPECT_TRUE(platform::usable_pam_service(std::string(64, 's')));
+    for (const char* bad : {"", ".hidden", "..", "a/b", "/etc/pam.d/sshd", "a b", "tab\there", "semi;colon",
+                            "\xc3\xa9t\xc3\xa9"})
+        EXPECT_FALSE(platform::usable_pam_service(bad)) << bad;
+    EXPECT_FALSE(platform::usable_pam_service(std::string(65, 's')));
+}
+
+// A PAM check's lines name their method; the script's own password's lines stay as they were.
+TEST(AuditLine, APamCheckSaysSo) {
+    commands::reset_audit();
+    commands::audit_run_started(nullptr, nullptr, -1);
+    commands::audit_password_accepted();
+    EXPECT_NE(commands::audit_line(commands::Action::HANDOFF).find(" password=accepted"), std::string::npos);
+    EXPECT_EQ(commands::audit_line(commands::Action::HANDOFF).find("method="), std::string::npos);
+    EXPECT_EQ(commands::audit_line(commands::Action::PASSWORD_REFUSED).find("method="), std::string::npos);
+
+    commands::audit_run_started(nullptr, nullptr, -1);
+    commands::audit_password_method(commands::PasswordMethod::PAM);
+    const std::string refused = commands::audit_line(commands::Action::PASSWORD_REFUSED);
+    EXPECT_NE(refused.find("action=password-refused method=pam"), std::string::npos) << refused;
+    commands::audit_password_accepted();
+    const std::string accepted = commands::audit_line(commands::Action::HANDOFF);
+    EXPECT_NE(accepted.find("action=handoff password=accepted method=pam"), std::string::npos) << accepted;
+    commands::reset_audit();
 }
 
 }  // namespace
