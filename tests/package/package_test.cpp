@@ -112,6 +112,30 @@ TEST_P(PackageTest, TheUnpackedProgramsRun) {
 
     // Stripped: the symbols of the build are not shipped.
     EXPECT_LT(fs::file_size(root / "usr/bin/corvalis"), 3u * 1024 * 1024);
+
+    // libpam and libldap are loaded when an option or a question needs them: the program
+    // needs neither to start.
+    if (const auto readelf = find_program("readelf")) {
+        const BatchResult needed = run({readelf->string(), "-d", (root / "usr/bin/corvalis").string()});
+        ASSERT_EQ(needed.code(), 0) << needed.err;
+        EXPECT_NE(needed.out.find("(NEEDED)"), std::string::npos) << needed.out;
+        EXPECT_EQ(needed.out.find("libpam"), std::string::npos) << needed.out;
+        EXPECT_EQ(needed.out.find("libldap"), std::string::npos) << needed.out;
+    }
+}
+
+// The PAM service of "#password $pam$": the system's own stacks, a configuration file of
+// the package.
+TEST_P(PackageTest, ThePamServiceIsAConfigurationFile) {
+    const std::optional<std::string> service = box.read(root / "etc/pam.d/corvalis");
+    ASSERT_TRUE(service);
+    EXPECT_NE(service->find("\n@include common-auth\n"), std::string::npos) << *service;
+    EXPECT_NE(service->find("\n@include common-account\n"), std::string::npos) << *service;
+    EXPECT_EQ(fs::status(root / "etc/pam.d/corvalis").permissions(), fs::perms(0644));
+    const BatchResult conffiles =
+        run({"/usr/bin/dpkg-deb", "--info", Packages::get().file(package()).string(), "conffiles"});
+    ASSERT_EQ(conffiles.code(), 0) << conffiles.err;
+    EXPECT_EQ(conffiles.out, "/etc/pam.d/corvalis\n");
 }
 
 // mandoc's lint looks for the pages an .Xr names in the system's /usr/share/man (its
@@ -187,6 +211,7 @@ TEST_P(PackageTest, TheControlFieldsAndLintian) {
     const size_t depends = fields.out.find("Depends:");
     const std::string depends_line = fields.out.substr(depends, fields.out.find('\n', depends) - depends);
     EXPECT_EQ(depends_line.find("ldap"), std::string::npos) << depends_line;
+    EXPECT_EQ(depends_line.find("pam"), std::string::npos) << depends_line;
 
     const auto lintian = find_program("lintian");
     if (!lintian) GTEST_SKIP() << "lintian is not installed";
