@@ -70,8 +70,8 @@ TEST_P(NoTerminalTest, ErrorsAreOneLineNamingFileAndLine) {
     };
     std::string twenty_keys = "%M\nA\n echo\n";
     for (int k = 0; k < 20; ++k) twenty_keys += "#key " + std::to_string(65 + k) + "\n echo\n";
-    std::string fifty_lines = "#language\n";
-    for (int k = 0; k < 50; ++k) fifty_lines += " text\n";
+    std::string fifty_one_lines = "#language\n";
+    for (int k = 0; k < 51; ++k) fifty_one_lines += " text\n";
     const Case cases[] = {
         {"a 20th #key", {{"m.mnu", twenty_keys}}, "m.mnu:42: Memory allocation error."},
         {"a missing include", {{"m.mnu", "%M\nA\n echo\n#include gone\n"}},
@@ -85,7 +85,7 @@ TEST_P(NoTerminalTest, ErrorsAreOneLineNamingFileAndLine) {
         {"a number above 255", {{"m.mnu", "%M,300\n"}}, "m.mnu:1: Illegal or Missing Value."},
         {"F11", {{"m.mnu", "#f11=X\n"}}, "m.mnu:1: Illegal or Missing Value."},
         {"an empty saver text", {{"m.mnu", "#saver message\n"}}, "m.mnu:1: Illegal or Missing Value."},
-        {"a 50th language line", {{"m.mnu", fifty_lines}}, "m.mnu:51: Illegal or Missing Value."},
+        {"a 51st language line", {{"m.mnu", fifty_one_lines}}, "m.mnu:52: Illegal or Missing Value."},
         {"an include without a name", {{"m.mnu", "#include\n"}},
          "m.mnu:1: Illegal or Missing Value."},
         {"an item before any heading", {{"m.mnu", "; x\nItem\n"}},
