@@ -99,6 +99,14 @@ protected:
         ASSERT_TRUE(t.wait_until([&] { return highlighted(t, option); }));
     }
     std::string ran() const { return box.read(box.work() / "ran.txt").value_or(""); }
+    // Enter on the typed answer opens the option: its command runs, its line says how.
+    void accepted(Terminal& t, const char* option, const std::string& ran_after) {
+        t.press(Key::Enter);
+        ASSERT_TRUE(t.wait_until([&] { return ran() == ran_after; })) << option;
+        expect_line(LOG_USER_FACILITY,
+                    {{"option", option}, {"action", "handoff"}, {"password", "accepted"}, {"method", "pam"}});
+        ASSERT_TRUE(t.wait_until([&] { return highlighted(t, option); }));
+    }
 
     std::filesystem::path services;
     std::unique_ptr<support::LogSocket> log;
@@ -141,10 +149,7 @@ TEST_P(PamPassword, TheUsersOwnPasswordThroughTheServicesStack) {
     ASSERT_TRUE(t.wait_for_text("Please enter password:"));
     t.type(right_password);
     ASSERT_TRUE(t.wait_for_text("XXXXXXXXXXXXX"));
-    t.press(Key::Enter);
-    ASSERT_TRUE(t.wait_until([&] { return ran() == "info\n"; }));
-    expect_line(LOG_USER_FACILITY, {{"option", "Info"}, {"action", "handoff"}, {"password", "accepted"}, {"method", "pam"}});
-    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Info"); }));
+    accepted(t, "Info", "info\n");
 
     // Wrong; longer than the box takes (cut to 36, so wrong); a control character inside.
     for (const std::string& typed : {std::string("Wrong-Canary-1"), right_password + std::string(30, 'x'),
@@ -166,10 +171,7 @@ TEST_P(PamPassword, TheUsersOwnPasswordThroughTheServicesStack) {
     choose(t, "Plain", 1);
     ASSERT_TRUE(t.wait_for_text("Please enter password:"));
     t.type(right_password);
-    t.press(Key::Enter);
-    ASSERT_TRUE(t.wait_until([&] { return ran() == "info\nplain\n"; }));
-    expect_line(LOG_USER_FACILITY, {{"option", "Plain"}, {"action", "handoff"}, {"password", "accepted"}, {"method", "pam"}});
-    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Plain"); }));
+    accepted(t, "Plain", "info\nplain\n");
 
     // The right password of an account the account stack refuses.
     choose(t, "Expired", 2);
@@ -186,10 +188,7 @@ TEST_P(PamPassword, TheUsersOwnPasswordThroughTheServicesStack) {
     ASSERT_TRUE(t.wait_for_text("One-time code:"));
     t.type("424242");
     ASSERT_TRUE(t.wait_for_text("XXXXXX"));
-    t.press(Key::Enter);
-    ASSERT_TRUE(t.wait_until([&] { return ran() == "info\nplain\ncode\n"; }));
-    expect_line(LOG_USER_FACILITY, {{"option", "Code"}, {"action", "handoff"}, {"password", "accepted"}, {"method", "pam"}});
-    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Code"); }));
+    accepted(t, "Code", "info\nplain\ncode\n");
 
     // A service with no file (and no "other" to stand for it): refused, nothing asked.
     choose(t, "Unknown", 4);
