@@ -29,6 +29,9 @@
 #include <cwchar>
 #include <cwctype>
 #include <exception>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/drives.h"
 #include "platform/keys.h"
@@ -69,6 +72,11 @@ class TerminalHost;
 TerminalHost* host_to_restore = nullptr;
 std::terminate_handler previous_terminate = nullptr;
 void restore_on_terminate();
+
+// How long a terminal of a type terminfo does not know has to answer a cursor position
+// request: one that answers performs the built-in description. Long enough for a slow link;
+// only a terminal that never answers waits it out, before its one-line report.
+constexpr std::chrono::milliseconds kTypeProbeWait{1000};
 
 // How long the first screen waits at most for the answer to the repeat probe. A terminal
 // answers within its round trip; one that has not answered by then is drawn without
@@ -176,7 +184,10 @@ private:
     void note_resize();
     bool resize_ready() const;
     void open_device();
+    bool open_standard_input();
     void load_type();
+    bool answers_cursor_reports();
+    void restore_modes();
     void set_raw_mode();
     void start_output();
     std::string repeat_probe();
@@ -191,6 +202,9 @@ private:
     bool own_fd = false;
     int input_fd = -1;     // the terminal again, for reading without blocking
     bool own_input = false;
+    // The terminal came from standard input, without a controlling terminal: no hang-up
+    // signal will come, so the endings ask the terminal itself.
+    bool without_control = false;
     LoadedTerminfo* description = nullptr;
     struct termios saved_modes {};  // the line modes to give back
     bool modes_saved = false;
@@ -293,8 +307,10 @@ void TerminalHost::open_terminal() {
     if (std::get_terminate() != restore_on_terminate)
         previous_terminate = std::set_terminate(restore_on_terminate);
     open_device();
-    load_type();
+    // Raw before the type is looked up: a type terminfo does not know is asked of the
+    // terminal, whose answer must neither wait for a line end nor be echoed.
     set_raw_mode();
+    load_type();
 
     int r, c;
     take_size(&r, &c);
@@ -311,11 +327,18 @@ void TerminalHost::open_terminal() {
 
 void TerminalHost::open_device() {
     const std::string& path = options.tty_path;
+    without_control = false;
     if (options.tty_fd >= 0) {
         fd = options.tty_fd;
     } else {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         own_fd = fd >= 0;
+        if (fd >= 0 && !::isatty(fd)) {
+            ::close(fd);
+            fd = -1;
+            own_fd = false;
+        }
+        if (fd < 0 && open_standard_input()) return;
     }
     if (fd < 0 || !::isatty(fd)) fail("Corvalis needs a terminal: " + path + " cannot be opened.");
 
@@ -331,20 +354,108 @@ void TerminalHost::open_device() {
     if (input_fd < 0) input_fd = fd;  // reads are still guarded by poll()
 }
 
+// A session without a controlling terminal (su -c and setsid start one) has none to open
+// as /dev/tty, though standard input may be a terminal: that one is opened by its name, so
+// that the descriptors the shell shares are left as they are (non-blocking reads, closing).
+bool TerminalHost::open_standard_input() {
+    const int given = options.fallback_fd;
+    if (given < 0 || !::isatty(given)) return false;
+    char name[256];
+    if (::ttyname_r(given, name, sizeof name) == 0) {
+        fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && ::isatty(fd)) {
+            own_fd = true;
+            input_fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            own_input = input_fd >= 0;
+        } else if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    // A terminal without a name here (a device the file system does not show): its own
+    // descriptor, read only after poll() says so.
+    if (fd < 0) {
+        fd = ::fcntl(given, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return false;
+        own_fd = true;
+    }
+    if (input_fd < 0) input_fd = fd;
+    without_control = true;
+    return true;
+}
+
+// Where in the bytes a cursor position report (ESC [ row ; column R) lies, if one does:
+// its first byte and its length.
+std::optional<std::pair<size_t, size_t>> find_cursor_report(std::string_view bytes) {
+    for (size_t at = bytes.find("\x1b["); at != bytes.npos; at = bytes.find("\x1b[", at + 1)) {
+        size_t i = at + 2;
+        int numbers = 0;
+        for (;;) {
+            const size_t digits = i;
+            while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+            if (i == digits) break;
+            ++numbers;
+            if (i < bytes.size() && bytes[i] == ';' && numbers == 1) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (numbers == 2 && i < bytes.size() && bytes[i] == 'R')
+            return std::make_pair(at, i + 1 - at);
+    }
+    return std::nullopt;
+}
+
+// Asks the terminal where its cursor is: a terminal that answers performs the control
+// functions of the built-in description. The answer is looked for here, not by the key
+// decoder, which takes one from the top row for a function key; keys typed meanwhile go
+// to the decoder (the start throws them away).
+bool TerminalHost::answers_cursor_reports() {
+    write_raw("\x1b[6n");
+    std::string got;
+    std::optional<std::pair<size_t, size_t>> report;
+    const auto until = Clock::now() + kTypeProbeWait;
+    while (!gone && !report) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) break;
+        struct pollfd fds[2] = {{input_fd, POLLIN, 0}, {signal_flags.pipe_read, POLLIN, 0}};
+        const int n = ::poll(fds, signal_flags.pipe_read >= 0 ? 2 : 1, int(left.count()) + 1);
+        if (n < 0 && errno != EINTR) break;
+        check_signals();
+        if (n <= 0 || !(fds[0].revents & POLLIN)) {
+            if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hang_up();
+            continue;
+        }
+        char buffer[64];
+        const ssize_t k = ::read(input_fd, buffer, sizeof buffer);
+        if (k > 0) got.append(buffer, size_t(k));
+        else if (k == 0 || (errno != EINTR && errno != EAGAIN)) hang_up();
+        report = find_cursor_report(got);
+    }
+    if (report) got.erase(report->first, report->second);
+    feed_decoder(decoder, got);
+    return report.has_value();
+}
+
 void TerminalHost::load_type() {
     const char* type = options.term_type.empty() ? nullptr : options.term_type.c_str();
+    const char* env_type = std::getenv("TERM");
+    const std::string_view name_of_type = type ? type : env_type ? env_type : "";
     free_terminfo(description);
-    description = load_terminfo(type, fd);
+    bool missing = false;
+    description = load_terminfo(type, fd, &missing);
+    // A type this host's terminfo lacks (the new terminals' own: xterm-kitty, foot,
+    // wezterm) is drawn with the built-in description once the terminal has shown that it
+    // answers; "dumb" and no type at all are taken at their word.
+    if (!description && missing && !name_of_type.empty() && name_of_type != "dumb" &&
+        answers_cursor_reports())
+        description = load_builtin_terminfo();
     // A terminal that cannot place the cursor cannot show the screen.
-    if (!description || !has_capability("cup")) {
-        const char* env_type = std::getenv("TERM");
-        fail(std::string("Corvalis cannot use the terminal type \"") +
-             (type ? type : env_type ? env_type : "") + "\".");
-    }
-    const char* name_of_type = type ? type : std::getenv("TERM");
-    decoder.dialect = (name_of_type && std::strncmp(name_of_type, "rxvt", 4) == 0)
-                          ? KeyDialect::rxvt
-                          : KeyDialect::common;
+    if (!description || !has_capability("cup"))
+        fail("Corvalis cannot use the terminal type \"" + std::string(name_of_type) + "\".");
+    decoder.dialect = name_of_type.starts_with("rxvt") ? KeyDialect::rxvt : KeyDialect::common;
 }
 
 void TerminalHost::set_raw_mode() {
@@ -541,6 +652,11 @@ void TerminalHost::check_endings() {
         signal_flags.terminate = 0;
         end_process(1);
     }
+    // Without a controlling terminal no hang-up signal comes: the terminal is asked.
+    if (without_control && !gone && input_fd >= 0) {
+        struct pollfd p {input_fd, 0, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hang_up();
+    }
 }
 
 void TerminalHost::check_signals() {
@@ -706,7 +822,10 @@ void TerminalHost::enable_mouse() {
 }
 
 void TerminalHost::restore_terminal() {
-    if (!open) return;
+    if (!open) {
+        restore_modes();  // an ending before the terminal was set up
+        return;
+    }
     if (!gone) take_probe_answer();
     open = false;
     if (gone) return;
@@ -720,7 +839,12 @@ void TerminalHost::restore_terminal() {
     if (level != ColorLevel::mono) end += capability_bytes("op");
     end += capability_bytes("clear") + capability_bytes("cnorm");
     write_raw(end);
-    if (modes_saved) ::tcsetattr(fd, TCSADRAIN, &saved_modes);
+    restore_modes();
+}
+
+void TerminalHost::restore_modes() {
+    if (modes_saved && !gone && fd >= 0) ::tcsetattr(fd, TCSADRAIN, &saved_modes);
+    modes_saved = false;
 }
 
 // An ending before the probe's answer was read (a fatal error, SIGTERM while a script is

@@ -2,6 +2,8 @@
 // sets the terminal up), and the control strings of the output made from it.
 #include "platform/terminfo.h"
 
+#include "platform/builtin_terminfo.h"
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -19,13 +21,28 @@
 namespace platform {
 
 struct LoadedTerminfo {
-    TERMINAL* term = nullptr;
+    TERMINAL* term = nullptr;  // terminfo's own, or
+    bool builtin = false;      // the built-in description
 };
 
 namespace {
 
+// The description the look-ups read: terminfo's current one unless the built-in is in use.
+LoadedTerminfo* in_use = nullptr;
+
+bool builtin_in_use() { return in_use && in_use->builtin; }
+
+// A string capability as terminfo gives it: null for none, -1 for a name that is no string.
+const char* raw_string(const char* name) {
+    return builtin_in_use() ? builtin_terminfo::string_capability(name) : tigetstr(name);
+}
+
+int number(const char* name) {
+    return builtin_in_use() ? builtin_terminfo::number(name) : tigetnum(name);
+}
+
 const char* string_capability(const char* name) {
-    const char* value = tigetstr(name);
+    const char* value = raw_string(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0')
         return nullptr;
     return value;
@@ -57,7 +74,9 @@ std::string unpadded(const char* value) {
 
 std::string fixed(const char* name) { return unpadded(string_capability(name)); }
 
-bool flag(const char* name) { return tigetflag(name) > 0; }
+bool flag(const char* name) {
+    return builtin_in_use() ? builtin_terminfo::flag(name) : tigetflag(name) > 0;
+}
 
 // A capability of the form nearly every terminal gives its moves and erases, ESC [ then the
 // parameters as decimals (one more each after %i), separated by ';', then one final byte:
@@ -145,15 +164,26 @@ std::function<std::string(int)> colour(const char* ansi_name, const char* old_na
 
 }  // namespace
 
-LoadedTerminfo* load_terminfo(const char* type, int fd) {
+LoadedTerminfo* load_terminfo(const char* type, int fd, bool* missing) {
     int status = 0;
-    // setupterm answers 0 (curses' OK) when the type is known and can drive a screen.
-    if (setupterm(type, fd, &status) != 0 || cur_term == nullptr) return nullptr;
-    return new LoadedTerminfo{cur_term};
+    // setupterm answers 0 (curses' OK) when the type is known and can drive a screen; its
+    // status is 1 for a hard-copy type, 0 for a type it cannot find (or a generic one), -1
+    // when there is no database.
+    const int answer = setupterm(type, fd, &status);
+    if (missing) *missing = answer != 0 && status <= 0;
+    if (answer != 0 || cur_term == nullptr) return nullptr;
+    in_use = new LoadedTerminfo{cur_term, false};
+    return in_use;
+}
+
+LoadedTerminfo* load_builtin_terminfo() {
+    in_use = new LoadedTerminfo{nullptr, true};
+    return in_use;
 }
 
 void free_terminfo(LoadedTerminfo* description) {
     if (!description) return;
+    if (in_use == description) in_use = nullptr;
     if (description->term) del_curterm(description->term);
     delete description;
 }
@@ -163,7 +193,7 @@ bool has_capability(const char* name) { return string_capability(name) != nullpt
 bool has_flag(const char* name) { return flag(name); }
 
 std::string capability_bytes(const char* name) {
-    const char* value = tigetstr(name);
+    const char* value = raw_string(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
     return unpadded(value);
 }
@@ -182,7 +212,7 @@ ColorLevel color_level() {
     // Colours are set by number, in the ANSI order or the old PC one.
     const bool settable = (has_capability("setaf") && has_capability("setab")) ||
                           (has_capability("setf") && has_capability("setb"));
-    const int colours = tigetnum("colors");
+    const int colours = number("colors");
     if (!settable || colours < 8) return ColorLevel::mono;
     return colours >= 16 ? ColorLevel::sixteen : ColorLevel::eight;
 }
@@ -215,7 +245,7 @@ TerminalStrings terminal_strings(ColorLevel level) {
     t.reverse = fixed("rev");
     if (level != ColorLevel::mono) {
         // Attributes that this terminal cannot show together with colours.
-        const int ncv = tigetnum("ncv");
+        const int ncv = number("ncv");
         if (ncv > 0) {
             if (ncv & 32) t.bold.clear();
             if (ncv & 8) t.blink.clear();
@@ -264,7 +294,7 @@ std::optional<char> line_drawing_character(char letter) {
 
 bool takes_utf8_lines() {
     // U8: the terminal is in UTF-8 whatever the locale and ignores the line-drawing switch.
-    return tigetnum("U8") > 0;
+    return number("U8") > 0;
 }
 
 }  // namespace platform

@@ -15,8 +15,12 @@ struct LoadedTerminfo;
 
 // Loads the description of the terminal type (null: as $TERM says) for the terminal open on
 // `fd` and makes it the one every look-up below reads.
-// Null when the type is unknown or describes no screen (a hard-copy or generic type).
-LoadedTerminfo* load_terminfo(const char* type, int fd);
+// Null when the type is unknown or describes no screen (a hard-copy or generic type);
+// `*missing` then says whether terminfo has no such type at all (nor a database).
+LoadedTerminfo* load_terminfo(const char* type, int fd, bool* missing = nullptr);
+// Makes the built-in description (builtin_terminfo.h) the one every look-up reads: for a
+// terminal whose type terminfo lacks but which has shown that it answers.
+LoadedTerminfo* load_builtin_terminfo();
 void free_terminfo(LoadedTerminfo* description);
 
 // The bytes of a string capability, its padding delays left out; empty when the terminal
