@@ -55,11 +55,13 @@ struct Corva : ::testing::Test {
         dir.write("code." + std::to_string(run), std::to_string(code) + "\n");
         if (!handoff.empty()) dir.write("handoff." + std::to_string(run), handoff);
     }
-    // Runs corva in its own session (so that a Ctrl-C of the test reaches only it).
-    int corva(const std::string& args = "menu.mnu") {
+    // Runs corva in its own session (so that a Ctrl-C of the test reaches only it); `env`
+    // comes before it on the command line (NAME=value, env -u NAME).
+    int corva(const std::string& args = "menu.mnu", const std::string& env = "") {
         return run_shell("cd " + dir.file("work") + " && TMPDIR=" + dir.file("tmp") + " PATH=" +
-                         dir.file("stubs") + ":$PATH setsid -w sh " + dir.file("bin/corva") + " " +
-                         args + " </dev/null >" + dir.file("out") + " 2>&1");
+                         dir.file("stubs") + ":$PATH " + env + " setsid -w sh " +
+                         dir.file("bin/corva") + " " + args + " </dev/null >" + dir.file("out") +
+                         " 2>&1");
     }
     std::string log() { return replace_all(dir.read("log"), dir.path(), "D"); }
     bool private_dirs_left() { return !std::filesystem::is_empty(dir.file("tmp")); }
@@ -182,6 +184,94 @@ TEST_F(Corva, TypedAnswersDoNotStayOnceTheCommandsRan) {
     EXPECT_EQ(corva(), 2);
     EXPECT_EQ(dir.read("during"), "it's|last");
     EXPECT_EQ(dir.read("after"), "gone|gone");
+}
+
+}  // namespace
+
+namespace {
+
+std::string shell_quoted(const std::string& text) { return "'" + replace_all(text, "'", "'\\''") + "'"; }
+
+// As an account's shell corva is given commands with -c: sshd's forced command, a client's
+// command where none is forced (ssh HOST CMD, scp, sftp), su -c. None of them runs; the
+// account's menu starts (here CORVA_SCRIPT's), with the display word of a text of the form
+// "corva [SCRIPT [mono|color]]", and a text that asks for corva otherwise is refused.
+TEST_F(Corva, ACommandGivenWithMinusCNeverRunsAndTheAccountsMenuStarts) {
+    const std::string canary = dir.file("PWNED");
+    const struct {
+        std::string text;
+        int status;         // corva's
+        std::string args;   // what corvalis was started with; empty: it never started
+        std::string says;   // in what corva said, when it refused
+    } cases[] = {
+        {"touch " + canary, 1, "D/work/menu.mnu", ""},
+        {"sh -c 'touch " + canary + "'; exit 0", 1, "D/work/menu.mnu", ""},
+        {"$(touch " + canary + ")", 1, "D/work/menu.mnu", ""},
+        {"scp -t .", 1, "D/work/menu.mnu", ""},
+        {"/usr/lib/openssh/sftp-server", 1, "D/work/menu.mnu", ""},
+        {"", 1, "D/work/menu.mnu", ""},
+        {"corva", 1, "D/work/menu.mnu", ""},
+        {"/usr/bin/corva menu.mnu", 1, "D/work/menu.mnu", ""},
+        {"corva " + dir.file("work/menu.mnu") + " mono", 1, "D/work/menu.mnu mono", ""},
+        {"corva menu.mnu\tcolor\n", 1, "D/work/menu.mnu color", ""},
+        {"corva other.mnu", 2, "", "this account's menu is menu.mnu, not other.mnu"},
+        {"CORVA_SCRIPT=other.mnu /usr/bin/corva", 2, "", "a command can only be"},
+        {"corva menu.mnu; touch " + canary, 2, "", "a command can only be"},
+        {"corva 'menu.mnu'", 2, "", "a command can only be"},
+        {"corva menu.mnu mono extra", 2, "", "a command can only be"},
+        {"touch " + canary + " /usr/bin/corva", 2, "", "a command can only be"},
+    };
+    dir.write("work/menu.mnu", "%M\n");
+    dir.write("work/other.mnu", "%M\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const char* f : {"count", "log", "out"}) std::filesystem::remove(dir.file(f));
+        std::string text = replace_all(replace_all(c.text, "\\t", "\t"), "\\n", "\n");
+        EXPECT_EQ(corva("-c " + shell_quoted(text), "CORVA_SCRIPT=menu.mnu"), c.status);
+        const std::string l = log();
+        if (c.args.empty()) {
+            EXPECT_EQ(l, "");
+            EXPECT_NE(replace_all(dir.read("out"), dir.path(), "D").find(c.says), std::string::npos)
+                << dir.read("out");
+        } else {
+            EXPECT_NE(l.find(" args=" + c.args + " pwd="), std::string::npos) << l;
+        }
+        EXPECT_FALSE(dir.exists("PWNED"));
+        EXPECT_FALSE(private_dirs_left());
+    }
+}
+
+// The private directory: in TMPDIR, else XDG_RUNTIME_DIR, else /tmp, and the next of them
+// where one cannot be made.
+TEST_F(Corva, ThePrivateDirectoryIsMadeInTheFirstPlaceThatCanBeWritten) {
+    std::filesystem::create_directories(dir.file("runtime"));
+    const struct {
+        const char* name;
+        std::string env;
+        std::string place;  // where t was
+    } cases[] = {
+        {"tmpdir", "XDG_RUNTIME_DIR=" + dir.file("runtime"), "D/tmp/corva."},
+        {"runtime_without_tmpdir", "env -u TMPDIR XDG_RUNTIME_DIR=" + dir.file("runtime"),
+         "D/runtime/corva."},
+        {"a_missing_tmpdir", "TMPDIR=" + dir.file("gone") + " XDG_RUNTIME_DIR=" + dir.file("runtime"),
+         "D/runtime/corva."},
+        {"neither", "env -u TMPDIR -u XDG_RUNTIME_DIR", "t=/tmp/corva."},
+        {"a_missing_tmpdir_alone", "TMPDIR=" + dir.file("gone") + " env -u XDG_RUNTIME_DIR",
+         "t=/tmp/corva."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"count", "log"}) std::filesystem::remove(dir.file(f));
+        EXPECT_EQ(corva("menu.mnu", c.env), 1);
+        const std::string l = log();
+        EXPECT_NE(l.find(c.place), std::string::npos) << l;
+        EXPECT_NE(l.find(" mode=700"), std::string::npos) << l;
+        // The directory is gone again.
+        const size_t at = l.find(" t=") + 3;
+        const std::string t = replace_all(l.substr(at, l.find(' ', at) - at), "D/", dir.path() + "/");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t).parent_path())) << t;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("runtime")));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // reports typed into the terminal, the ending and restoring, hang-up and resize.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <termios.h>
@@ -188,21 +189,30 @@ TEST_F(TerminalHostTest, SizeIsClampedAndDefaulted) {
 
 TEST_F(TerminalHostTest, NoUsableTerminalIsOneLineAndExitCodeOne) {
     PtyTerminal pty(25, 80);
+    PtyTerminal silent(25, 80, EmulatorOptions{false});
+    const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const struct {
         std::string path;
         const char* type;
+        int fallback = -1;  // the terminal on standard input
     } cases[] = {
         {"/nonexistent/tty", "xterm"},  // no terminal at all
+        {"/nonexistent/tty", "xterm", null_fd},  // and no terminal on standard input
         {"/dev/null", "xterm"},         // not a terminal
-        {pty.slave_path(), "no-such-terminal"},
+        {silent.slave_path(), "no-such-terminal"},  // unknown, and it never answers
         {pty.slave_path(), "dumb"},     // cannot place the cursor
+        {pty.slave_path(), ""},         // no type at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " " + c.type);
         platform::TerminalOptions o;
         o.tty_path = c.path;
         o.term_type = c.type;
+        o.fallback_fd = c.fallback;
         o.exit_process = false;
+        const char* term = std::getenv("TERM");
+        const std::string saved_term = term ? term : "";
+        if (!*c.type) ::unsetenv("TERM");
         host = platform::make_terminal_host(o);
         testing::internal::CaptureStderr();
         int code = -1;
@@ -216,7 +226,9 @@ TEST_F(TerminalHostTest, NoUsableTerminalIsOneLineAndExitCodeOne) {
         ASSERT_FALSE(err.empty());
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
         host.reset();
+        if (term) ::setenv("TERM", saved_term.c_str(), 1);
     }
+    ::close(null_fd);
 }
 
 TEST_F(TerminalHostTest, ChangesEndExactlyLikeAFullRedraw) {
@@ -1080,6 +1092,122 @@ TEST(TerminalHostEnding, HangUpEndsTheProcessThroughItsExitHandlers) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(end_in_child(true), testing::ExitedWithCode(1), "exit handlers ran");
     EXPECT_EXIT(end_in_child(false), testing::ExitedWithCode(1), "exit handlers ran");
+}
+
+}  // namespace
+
+namespace {
+
+// A type this host's terminfo does not know (what kitty, foot and WezTerm set) is drawn with
+// the built-in description once the terminal has answered a cursor position request: every
+// cell as the grid has it, in sixteen colours, without repeats. One that does not answer
+// ends with the one line.
+TEST_F(TerminalHostTest, ATypeTerminfoLacksIsDrawnWhereTheTerminalAnswers) {
+    for (const char* type : {"xterm-kitty", "foot", "wezterm", "corvalis-no-such-type"}) {
+        SCOPED_TRACE(type);
+        std::mt19937 rng(7);
+        Grid g = run_grid(rng, 80, 24);
+        PtyTerminal pty(25, 80);
+        Platform& h = open(pty, type);
+        EXPECT_TRUE(h.has_colors());
+        h.present(g, {});
+        std::string sent = pty.settle();
+        expect_screen(pty, g, ColorLevel::sixteen);
+        change_runs(rng, g, 8);
+        h.present(g, {});
+        sent += pty.settle();
+        expect_screen(pty, g, ColorLevel::sixteen);
+        EXPECT_FALSE(has_repeat(sent));
+        h.restore_terminal();
+        pty.settle();
+        EXPECT_TRUE(pty.cursor_visible());
+        host.reset();
+        if (HasFailure()) return;
+    }
+    PtyTerminal silent(25, 80, EmulatorOptions{false});
+    platform::TerminalOptions o;
+    o.tty_path = silent.slave_path();
+    o.term_type = "xterm-kitty";
+    o.exit_process = false;
+    host = platform::make_terminal_host(o);
+    testing::internal::CaptureStderr();
+    int code = -1;
+    try {
+        host->open_terminal();
+    } catch (const platform::ProcessEnded& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Corvalis cannot use the terminal type \"xterm-kitty\".\n");
+}
+
+// The answer to the type's question, even from the top row where it looks like a function
+// key, never reaches the program as a key; keys typed before it do.
+TEST_F(TerminalHostTest, TheTypesAnswerIsNoKey) {
+    PtyTerminal pty(25, 80);
+    pty.type("a");
+    Platform& h = open(pty, "xterm-kitty");
+    pty.type("b");
+    const std::vector<Key> keys = read_keys(h, 2);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].ch, 'a');
+    EXPECT_EQ(keys[1].ch, 'b');
+    EXPECT_FALSE(h.wait_input(100));
+}
+
+// Where the path cannot be opened (a session without a controlling terminal: su -c,
+// setsid), the terminal on standard input is taken: the screen, keys, and a hang-up that
+// no signal tells, found by the ending checks and the wait.
+TEST_F(TerminalHostTest, WithoutAControllingTerminalTheOneOnStandardInputIsTaken) {
+    for (const bool in_wait : {false, true}) {
+        SCOPED_TRACE(in_wait ? "hang-up in the wait" : "hang-up at an ending check");
+        PtyTerminal pty(25, 80);
+        platform::TerminalOptions o;
+        o.tty_path = "/nonexistent/tty";
+        o.fallback_fd = pty.slave_fd();
+        o.term_type = "xterm-256color";
+        o.locale = "C.UTF-8";
+        o.exit_process = false;
+        host = platform::make_terminal_host(o);
+        host->open_terminal();
+        pty.settle();
+        std::mt19937 rng(3);
+        Grid g = run_grid(rng, 80, 24);
+        host->present(g, {});
+        pty.settle();
+        expect_screen(pty, g, ColorLevel::sixteen);
+        pty.type("x");
+        const std::vector<Key> keys = read_keys(*host, 1);
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].ch, 'x');
+        pty.hang_up();
+        int code = -1;
+        try {
+            if (in_wait) {
+                code = ending_code(*host);
+            } else {
+                for (int i = 0; i < 50; ++i) {
+                    host->check_endings();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        } catch (const platform::ProcessEnded& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, 1);
+        host.reset();
+    }
+    // The descriptors the shell shares keep blocking.
+    PtyTerminal pty(25, 80);
+    platform::TerminalOptions o;
+    o.tty_path = "/nonexistent/tty";
+    o.fallback_fd = pty.slave_fd();
+    o.term_type = "xterm-256color";
+    o.exit_process = false;
+    host = platform::make_terminal_host(o);
+    host->open_terminal();
+    EXPECT_FALSE(::fcntl(pty.slave_fd(), F_GETFL) & O_NONBLOCK);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <map>
+#include <string>
+
 #include "platform/terminfo.h"
 
 namespace {
@@ -70,6 +73,65 @@ TEST(Terminfo, StringsAreTheCapabilitiesAsTerminfoExpandsThem) {
     }
     ::close(fd);
     EXPECT_GE(loaded, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in description, for types this host does not know, speaks as xterm does: each of
+// its moves, erases, colours and modes expands to the bytes xterm-256color's own does, it
+// has sixteen colours, no repeat and no line-drawing set, and its lines go as UTF-8.
+TEST(Terminfo, TheBuiltInDescriptionSpeaksAsXtermDoes) {
+    const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const char* fixed[] = {"cuf1", "cuu1", "cr", "home", "clear", "el", "sgr0", "bold", "blink",
+                           "rev", "civis", "smam", "rmam", "rmir", "smkx", "rmkx", "op", "u7"};
+    const char* with_one[] = {"cuf", "cub", "cud", "cuu", "setaf", "setab"};
+    struct Expected {
+        std::map<std::string, std::string> strings;
+        bool am, xenl;
+    } xterm;
+    {
+        platform::LoadedTerminfo* description = platform::load_terminfo("xterm-256color", fd);
+        ASSERT_NE(description, nullptr);
+        for (const char* name : fixed) xterm.strings[name] = platform::capability_bytes(name);
+        for (const char* name : with_one)
+            for (int n = 0; n < 16; ++n)
+                xterm.strings[std::string(name) + " " + std::to_string(n)] =
+                    platform::capability_bytes(name, n);
+        for (int row = 0; row < 30; ++row)
+            xterm.strings["cup " + std::to_string(row)] = platform::capability_bytes("cup", row, row + 3);
+        xterm.strings["csr"] = platform::capability_bytes("csr", 0, 24);
+        xterm.am = platform::has_flag("am");
+        xterm.xenl = platform::has_flag("xenl");
+        platform::free_terminfo(description);
+    }
+    bool missing = false;
+    EXPECT_EQ(platform::load_terminfo("corvalis-no-such-type", fd, &missing), nullptr);
+    EXPECT_TRUE(missing);
+    platform::LoadedTerminfo* builtin = platform::load_builtin_terminfo();
+    for (const char* name : fixed) EXPECT_EQ(platform::capability_bytes(name), xterm.strings[name]) << name;
+    for (const char* name : with_one)
+        for (int n = 0; n < 16; ++n)
+            EXPECT_EQ(platform::capability_bytes(name, n), xterm.strings[std::string(name) + " " + std::to_string(n)])
+                << name << " " << n;
+    for (int row = 0; row < 30; ++row)
+        EXPECT_EQ(platform::capability_bytes("cup", row, row + 3), xterm.strings["cup " + std::to_string(row)]);
+    EXPECT_EQ(platform::capability_bytes("csr", 0, 24), xterm.strings["csr"]);
+    EXPECT_EQ(platform::has_flag("am"), xterm.am);
+    EXPECT_EQ(platform::has_flag("xenl"), xterm.xenl);
+    EXPECT_EQ(platform::color_level(), ColorLevel::sixteen);
+    EXPECT_FALSE(platform::repeat_function(false));
+    EXPECT_FALSE(platform::line_drawing_character('q'));
+    EXPECT_TRUE(platform::takes_utf8_lines());
+    EXPECT_FALSE(platform::has_flag("bce"));
+    platform::free_terminfo(builtin);
+    // A type known but unable to place the cursor is no missing type.
+    platform::LoadedTerminfo* dumb = platform::load_terminfo("dumb", fd, &missing);
+    EXPECT_FALSE(missing);
+    platform::free_terminfo(dumb);
+    ::close(fd);
 }
 
 }  // namespace
