@@ -4,7 +4,8 @@
 set -eu
 packages="cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libgmock-dev
 libbenchmark-dev libvterm-dev libldap-dev libcrypt-dev slapd ldap-utils tmux dialog whiptail busybox
-libfaketime dpkg-dev mandoc man-db lintian screen mosh locales libpam0g-dev libpam-wrapper"
+libfaketime dpkg-dev mandoc man-db lintian screen mosh locales libpam0g-dev libpam-wrapper
+openssh-server libnss-wrapper"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
@@ -16,6 +17,16 @@ if [ "$(id -u)" = 0 ]; then
     echo "slapd slapd/no_configuration boolean true" | debconf-set-selections 2>/dev/null || true
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq >/dev/null
+    # Nothing the packages bring may start meanwhile (openssh-server's sshd above all: the
+    # tests run one of their own); where the machine has no rule of its own for that, one
+    # for the install alone.
+    guard=""
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+        guard=/usr/sbin/policy-rc.d
+        printf '#!/bin/sh\nexit 101\n' >"$guard"
+        chmod 755 "$guard"
+        trap 'rm -f "$guard"' EXIT
+    fi
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends $missing >/dev/null
 else

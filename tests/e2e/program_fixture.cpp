@@ -123,4 +123,39 @@ bool highlighted(const Terminal& t, std::string_view text) {
     return pc_bg(c) == 7 && pc_fg(c) == 1;
 }
 
+Seen seen(const Terminal& t, int column, int row) {
+    const CellView v = t.cell(column, row);
+    // A blank shows its background only.
+    const bool blank = v.text == " ";
+    return Seen{v.text, blank ? -1 : v.fg, v.bg, !blank && v.bold, !blank && v.blink, v.reverse};
+}
+
+::testing::AssertionResult same_picture(const Terminal& got, const Terminal& want) {
+    if (got.columns() != want.columns() || got.rows() != want.rows())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int r = 0; r < got.rows(); ++r)
+        for (int c = 0; c < got.columns(); ++c) {
+            const Seen a = seen(got, c, r), b = seen(want, c, r);
+            if (a == b) continue;
+            return ::testing::AssertionFailure()
+                   << "cell " << c << "," << r << ": \"" << a.text << "\" " << a.fg << "/" << a.bg
+                   << " instead of \"" << b.text << "\" " << b.fg << "/" << b.bg
+                   << "\nrow got:  " << got.row_text(r) << "\nrow want: " << want.row_text(r);
+        }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult leave_through_exit_question(Terminal& t) {
+    t.press(Key::Escape);
+    if (!t.wait_for_text("Exit Menu?")) return ::testing::AssertionFailure() << "no exit question";
+    // "Yes" comes first and is highlighted (the message palette's bar: white on magenta).
+    if (!t.wait_until([&] {
+            const auto at = t.find("Yes");
+            return at && pc_bg(t.cell(at->first, at->second)) == 5;
+        }))
+        return ::testing::AssertionFailure() << "Yes is not highlighted";
+    t.press(Key::Enter);
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace e2e

@@ -59,6 +59,19 @@ protected:
                                     int bg);
 int pc_fg(const CellView& c);
 int pc_bg(const CellView& c);
+// What a user sees in a cell; a blank shows its background only.
+struct Seen {
+    std::string text;
+    int fg, bg;
+    bool bold, blink, reverse;
+    bool operator==(const Seen&) const = default;
+};
+Seen seen(const Terminal& t, int column, int row);
+// Both terminals show the same picture: each cell's character, colours, bold, blink and
+// reverse (a blank's background only). `got` is the one under test, `want` the reference.
+::testing::AssertionResult same_picture(const Terminal& got, const Terminal& want);
+// Leaves the menu as a user does: Esc, then "Exit Menu?" answered Yes.
+::testing::AssertionResult leave_through_exit_question(Terminal& t);
 // The row on which the text is shown, or -1.
 int row_of(const Terminal& t, std::string_view text);
 // The cell at the start of the text has the highlight bar of the default palette

@@ -33,38 +33,6 @@ std::string installed(const char* program) {
     return {};
 }
 
-// What a user sees in a cell: the character and its colours.
-struct Seen {
-    std::string text;
-    int fg, bg;
-    bool operator==(const Seen&) const = default;
-};
-
-std::vector<Seen> picture(const Terminal& t) {
-    std::vector<Seen> out;
-    for (int r = 0; r < t.rows(); ++r)
-        for (int c = 0; c < t.columns(); ++c) {
-            const CellView v = t.cell(c, r);
-            // A blank shows its background only.
-            out.push_back(Seen{v.text, v.text == " " ? -1 : v.fg, v.bg});
-        }
-    return out;
-}
-
-::testing::AssertionResult same_picture(const Terminal& through, const Terminal& direct) {
-    const auto a = picture(through), b = picture(direct);
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i])) {
-            const int column = int(i) % through.columns(), row = int(i) / through.columns();
-            return ::testing::AssertionFailure()
-                   << "cell " << column << "," << row << ": \"" << a[i].text << "\" " << a[i].fg
-                   << "/" << a[i].bg << " instead of \"" << b[i].text << "\" " << b[i].fg << "/"
-                   << b[i].bg << "\nrow through: " << through.row_text(row)
-                   << "\nrow direct:  " << direct.row_text(row);
-        }
-    return ::testing::AssertionSuccess();
-}
-
 enum class Between { tmux, screen, mosh };
 
 struct RealTerminalCase {

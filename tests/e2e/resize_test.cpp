@@ -17,36 +17,6 @@ namespace fs = std::filesystem;
 
 const char* const faketime_library = CORVALIS_FAKETIME_LIBRARY;
 
-// What a user sees in a cell.
-struct Seen {
-    std::string text;
-    int fg, bg;
-    bool bold, blink, reverse;
-    bool operator==(const Seen&) const = default;
-};
-
-Seen seen(const Terminal& t, int column, int row) {
-    const CellView v = t.cell(column, row);
-    // A blank shows its background only.
-    const bool blank = v.text == " ";
-    return Seen{v.text, blank ? -1 : v.fg, v.bg, !blank && v.bold, !blank && v.blink, v.reverse};
-}
-
-::testing::AssertionResult same_picture(const Terminal& got, const Terminal& want) {
-    if (got.columns() != want.columns() || got.rows() != want.rows())
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (int r = 0; r < got.rows(); ++r)
-        for (int c = 0; c < got.columns(); ++c) {
-            const Seen a = seen(got, c, r), b = seen(want, c, r);
-            if (a == b) continue;
-            return ::testing::AssertionFailure()
-                   << "cell " << c << "," << r << ": \"" << a.text << "\" " << a.fg << "/" << a.bg
-                   << " instead of \"" << b.text << "\" " << b.fg << "/" << b.bg
-                   << "\nrow got:  " << got.row_text(r) << "\nrow want: " << want.row_text(r);
-        }
-    return ::testing::AssertionSuccess();
-}
-
 class ResizeTest : public ProgramTest {
 protected:
     // The example without its clock, so that two pictures never differ by a minute.

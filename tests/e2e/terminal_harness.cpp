@@ -158,7 +158,9 @@ struct TerminalCallbacks {
     }
     // Answers to the program's queries and the bytes of keys pressed go back to it.
     static void output(const char* bytes, size_t len, void* user) {
-        static_cast<Terminal*>(user)->write_master(std::string_view(bytes, len));
+        auto* self = static_cast<Terminal*>(user);
+        if (self->reading_output_ && !self->answers_) return;
+        self->write_master(std::string_view(bytes, len));
     }
 };
 
@@ -313,7 +315,9 @@ bool Terminal::read_once(int wait_ms) {
                 bytes_in_ += uint64_t(r);
                 last_output_ = Clock::now();
                 transcript_.append(buffer, size_t(r));
+                reading_output_ = true;
                 vterm_input_write(vt_, buffer, size_t(r));
+                reading_output_ = false;
                 continue;
             }
             if (r < 0 && errno == EINTR) continue;

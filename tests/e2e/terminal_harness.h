@@ -133,6 +133,9 @@ public:
 
     // Starts the program as the session leader with the pty as its controlling terminal.
     void start(const Launch& launch, const Sandbox& box);
+    // Whether the terminal answers the program's queries (a cursor position request), as
+    // every emulator does; off, it plays one that never answers. Keys still go through.
+    void answer_queries(bool answers) { answers_ = answers; }
     pid_t pid() const { return pid_; }
 
     // --- reading the screen
@@ -228,6 +231,8 @@ private:
     bool cursor_visible_ = true;
     bool alt_screen_ = false;
     int mouse_mode_ = 0;
+    bool answers_ = true;
+    bool reading_output_ = false;  // what the emulator sends now answers the program
 };
 
 }  // namespace e2e
