@@ -572,13 +572,11 @@ private:
     void box_size(const void* record, const script::CommandLine* lines, uint8_t column,
                   uint8_t row, std::string_view what) {
         const std::vector<std::string> shown = screen::display_lines(lines);
-        int longest = 0;
-        for (const std::string& line : shown)
-            longest = std::max(longest, int(platform::decoded_length(line)));
+        const int longest = screen::longest_line(shown);
         if (!screen::text_box_geometry(int(shown.size()), longest, column, row, standard_columns,
                                        standard_last_row))
             warn(record, std::string(what) + " (" + std::to_string(shown.size()) + " lines, the longest " +
-                             std::to_string(longest) + " characters) does not fit on 80 x 25: it shows " +
+                             std::to_string(longest) + " columns) does not fit on 80 x 25: it shows " +
                              quoted(script::message(Message::BOX_TOO_LARGE)));
     }
 

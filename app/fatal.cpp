@@ -14,7 +14,7 @@ namespace app {
 using script::Message;
 
 void reset_screen() {
-    screen::fill_screen(' ', 0x07);
+    screen::fill_screen(U' ', 0x07);
     screen::move_cursor(0, 0);
     screen::restore_cursor();
     screen::hide_pointer();

@@ -118,7 +118,7 @@ int hash_password(int argc) {
     }
     const char* why = nullptr;
     if (password->empty()) why = "an empty password";
-    else if (platform::decoded_length(*password) > 36)
+    else if (platform::character_count(*password) > 36)
         why = "more than 36 characters: the password box takes no more";
     for (char c : *password)
         if (uint8_t(c) < 0x20 || c == 0x7F) why = "a control character, which the password box cannot take";

@@ -1,7 +1,8 @@
 // "#ask" and "#password": a one-line input box or a choice list shown on top of the open
 // menus, and the answer kept in the answer table for the rest of the option. Typed text is
-// kept as bytes (UTF-8 in a UTF-8 locale); every limit counts characters, and Backspace
-// removes a character whole. A typed password is shown only as 'X's and wiped from memory
+// kept as the bytes the terminal sent (UTF-8 in a UTF-8 locale); the limits count characters
+// as the box shows them (a combining mark goes with the character before it), the input line
+// shows the end of the answer that fits, and Backspace removes a character whole. A typed password is shown only as 'X's and wiped from memory
 // once it has been compared.
 #include "commands/prompts.h"
 
@@ -30,7 +31,7 @@ namespace commands {
 using script::Message;
 namespace {
 
-constexpr size_t prompt_room = 58;    // characters of a prompt shown as the box title
+constexpr size_t prompt_room = 58;    // cells of a prompt shown as the box title
 constexpr uint8_t answer_limit = 56;  // characters of an answer typed with echo
 constexpr uint8_t password_limit = 36;
 // How long the box of a refused password stays, dropping keys, before it can be dismissed:
@@ -109,6 +110,13 @@ bool password_matches(std::string_view expected, std::string_view typed) {
 
 namespace {
 
+// The bytes of the last character encoded in a UTF-8 text (what the input line shows).
+size_t last_code_point_bytes(std::string_view text) {
+    size_t n = text.empty() ? 0 : 1;
+    while (n < text.size() && n < 4 && (uint8_t(text[text.size() - n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
 // How a prompt ended: the event that ended its typing (CHOOSE, ESCAPE or JUMP); or, when its
 // box could not open, what dismissed the error box saying why.
 struct PromptEnd {
@@ -122,7 +130,7 @@ PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answ
     const uint8_t limit = echo ? answer_limit : password_limit;
     // One line, wide enough for a full answer, that counts as choosable so that the box opens.
     screen::TransientWindow box;
-    box.set_title(prompt.substr(0, platform::prefix_bytes(prompt, prompt_room)));
+    box.set_title(prompt.substr(0, platform::prefix_in_cells(prompt, prompt_room)));
     box.place(place.column, place.row, place.palette);
     box.add_line(" ", true).text_length = limit;
 
@@ -137,35 +145,42 @@ PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answ
     screen::WindowLevel& level = *screen::top_level();
     level.content.input_box = true;
     level.content.row_below_middle = place.row_below_middle;
-    const uint8_t colours = script::palette_attribute(place.palette, 1);
     const bool utf8 = platform::host().utf8_locale();
     answer.clear();
-    uint8_t length = 0;
+    uint8_t length = 0;      // characters, as the box shows them
+    size_t shown_cells = 0;  // cells of the input line written
     screen::restore_cursor();
 
     Event e;
     for (;;) {
-        screen::move_cursor(uint8_t(level.geometry.left + 2 + length),
-                            uint8_t(level.geometry.top + 3));
+        shown_cells = screen::draw_input_line(level, shown_cells);
         e = interaction::wait_event(interaction::Input::TEXT);
-        const auto column = uint8_t(level.geometry.left + 2);
-        const auto row = uint8_t(level.geometry.top + 3);
         if (e.state == interaction::KEY) {
-            const uint8_t c = e.arg;
-            if (length < limit && c != 0) {
+            const char32_t c = e.text;
+            // A combining mark goes with the character before it: no character more, up to
+            // the marks one cell keeps. (In a character set of one byte, where Backspace
+            // takes one byte, every character counts.)
+            const bool mark = utf8 && c != 0 && platform::character_width(c) == 0;
+            const size_t marks = utf8 ? platform::trailing_marks(answer) : 0;
+            const bool room = mark ? length > 0 && marks < platform::most_marks : length < limit;
+            if (c != 0 && room) {
                 // Kept as the bytes the terminal sent for it.
                 answer += platform::host().typed_text(c);
-                const uint8_t shown = echo ? c : uint8_t('X');
-                screen::put_cell(uint8_t(column + length), row, shown, colours);
-                level.content.input.push_back(shown);
-                ++length;
+                if (echo) platform::append_utf8(level.content.input, c);
+                else if (!mark) level.content.input += 'X';
+                if (!mark) ++length;
             }
         } else if (e.state == interaction::BACK) {
             if (length > 0) {
-                answer.resize(answer.size() - (utf8 ? platform::last_character_bytes(answer) : 1));
+                std::string& shown = level.content.input;
+                if (utf8) {
+                    answer.resize(answer.size() - platform::last_character_bytes(answer));
+                    shown.resize(shown.size() - platform::last_character_bytes(shown));
+                } else {
+                    answer.pop_back();
+                    shown.resize(shown.size() - last_code_point_bytes(shown));
+                }
                 --length;
-                screen::put_cell(uint8_t(column + length), row, ' ', colours);
-                level.content.input.pop_back();
             }
         } else if (e.state == interaction::CHOOSE || e.state == interaction::ESCAPE ||
                    e.state == interaction::JUMP) {

@@ -46,9 +46,9 @@ Outcome show_error_box(std::string_view first, std::string_view second, uint32_t
     screen::TransientWindow box;
     std::vector<std::string> lines = screen::error_lines(first, second);
     // The last line would be untrue while keys are dropped: it comes once they count. As many
-    // blanks as its characters keep the box the size it will have.
+    // blanks as its cells keep the box the size it will have.
     const std::string last = lines.back();
-    if (hold_ms > 0) lines.back() = std::string(platform::decoded_length(last), ' ');
+    if (hold_ms > 0) lines.back() = std::string(platform::text_width(last), ' ');
     const Opening opened = open_box(box, lines, 255, 255, script::settings.error_palette);
     if (!opened.opened) return opened.dismissed;
     if (hold_ms > 0) {

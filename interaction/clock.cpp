@@ -47,9 +47,9 @@ std::string hour_minute(unsigned hour, unsigned minute) {
     return buffer;
 }
 
-// The first `characters` decoded characters of a text.
-std::string cut(std::string text, size_t characters) {
-    text.resize(platform::prefix_bytes(text, characters));
+// The start of a text that fits in `cells` cells.
+std::string cut(std::string text, size_t cells) {
+    text.resize(platform::prefix_in_cells(text, cells));
     return text;
 }
 
@@ -60,7 +60,7 @@ void draw_clock_text(const std::string& text, uint8_t attr) {
     if (v.screen_columns < 4 || v.last_row < 1) return;
     const size_t end = size_t(v.screen_columns) - 3;  // last column of the text
     const size_t room = end;                           // columns 1 … end
-    const std::vector<uint8_t> shown = platform::decode_text(cut(text, room));
+    const std::vector<platform::Cell> shown = screen::text_cells(text, attr, room);
     const size_t length = shown.size();
     const size_t field =
         std::min(std::max({length, clock_field, size_t(clock.clock_width)}), room);
@@ -68,20 +68,20 @@ void draw_clock_text(const std::string& text, uint8_t attr) {
     const size_t start = end + 1 - field;
     // Beneath any window or box over the header: it shows when they close.
     for (size_t c = start; c + length <= end; ++c)
-        screen::put_background_cell(uint8_t(c), 1, ' ', attr);
+        screen::put_background_cell(uint8_t(c), 1, platform::make_cell(U' ', attr));
     size_t c = end + 1 - length;
-    for (uint8_t ch : shown) screen::put_background_cell(uint8_t(c++), 1, ch, attr);
+    for (const platform::Cell& cell : shown) screen::put_background_cell(uint8_t(c++), 1, cell);
 }
 
 // The saver screen: black, and the text at the place saver_ticks gives. The text is cut so
 // that it ends no further right than the column before the last one.
 void draw_saver_screen(const std::string& clock_text, uint8_t attr) {
     const auto& v = screen::video;
-    screen::fill_screen(' ', 0);
+    screen::fill_screen(U' ', 0);
     if (v.screen_columns < 2) return;
     const auto& message = script::settings.saver_message;
     const std::string shown = cut(message ? *message : clock_text, size_t(v.screen_columns) - 1);
-    const auto length = uint16_t(platform::decoded_length(shown));
+    const auto length = uint16_t(platform::text_width(shown));
     const uint16_t ticks = clock.saver_ticks;
     const auto column = uint8_t(ticks % uint16_t(v.screen_columns - length));
     const auto row = uint8_t(v.last_row == 0 ? 0 : ticks % uint16_t(v.last_row));

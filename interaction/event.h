@@ -16,7 +16,8 @@ enum StateCode : uint16_t {
     GOTO_ITEM = 5,  // arg: the line number
     BACK = 6,       // arg: 1
     ESCAPE = 7,     // arg: the windows to close
-    KEY = 8,        // arg: the character (0 for a function key without an option)
+    KEY = 8,        // arg: the character (0 for a function key without an option, or a
+                    // character code page 437 does not have); text: the character typed
     CLICK = 9,
     CHOOSE = 10,
     JUMP = 11,  // arg: the key slot to run
@@ -25,6 +26,7 @@ enum StateCode : uint16_t {
 struct Event {
     uint16_t state = IDLE;
     uint8_t arg = 0;
+    char32_t text = 0;  // KEY in a prompt: the character typed, whatever it is
     bool operator==(const Event&) const = default;
 };
 

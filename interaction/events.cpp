@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "interaction/clock.h"
 #include "interaction/navigation.h"
@@ -70,12 +71,13 @@ const script::MenuItem* top_item() {
     return top ? top->item : nullptr;
 }
 
-// The character a line's text begins with, as drawing shows it.
+// The code page 437 code of the character a line's text begins with, as drawing shows it;
+// -1 for none.
 int first_character(const script::MenuItem* line) {
     if (line->text.empty()) return -1;
-    const size_t bytes = platform::prefix_bytes(line->text, 1);
-    const auto decoded = platform::decode_text(std::string_view(line->text).substr(0, bytes));
-    return decoded.empty() ? -1 : decoded[0];
+    const std::optional<uint8_t> c =
+        platform::unicode_to_cp437(platform::character_at(line->text, 0).ch);
+    return c ? *c : -1;
 }
 
 
@@ -133,7 +135,7 @@ Event wait_dismiss() {
 Event read_key(Input input) {
     script::settings.timer_countdown = script::settings.timer_reload;
     const platform::Key key = next_key();
-    if (key.ch == 0) return read_extended_key(key.scan);
+    if (key.ch == 0 && key.text == 0) return read_extended_key(key.scan);
     switch (key.ch) {
     case 8: return {BACK, 1};
     case 13: return {CHOOSE};
@@ -143,7 +145,10 @@ Event read_key(Input input) {
     // Ctrl-C, Ctrl-Z and Ctrl-\ are ordinary keys in raw mode; unclaimed, they do nothing
     // anywhere (no letter search, no text, and they dismiss no box).
     const bool break_key = key.ch == 3 || key.ch == 26 || key.ch == 28;
-    if (input == Input::TEXT) return break_key ? Event{IDLE} : Event{KEY, key.ch};
+    if (input == Input::TEXT)
+        return break_key ? Event{IDLE} : Event{KEY, key.ch, platform::typed_character(key)};
+    // A character code page 437 does not have claims no key definition, no letter.
+    if (key.ch == 0) return Event{KEY, 0};
     if (const uint8_t n = key_slot_for(key.ch, 0)) return jump(n);
     return break_key ? Event{IDLE} : Event{KEY, key.ch};
 }

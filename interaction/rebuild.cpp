@@ -26,13 +26,6 @@ struct ResizeState {
 };
 ResizeState resize_state;
 
-int longest_line(const screen::LevelContent& box) {
-    int longest = 0;
-    for (const auto& line : box.box_lines)
-        longest = std::max(longest, int(platform::decoded_length(line)));
-    return longest;
-}
-
 // The grid at the terminal's size (80 x 25 when it cannot tell), blank.
 void take_host_size() {
     auto& v = screen::video;
@@ -50,9 +43,9 @@ void take_host_size() {
 
 void show_notice(ScreenSize needed) {
     const auto& v = screen::video;
-    screen::fill_screen(' ', 0x07);
+    screen::fill_screen(U' ', 0x07);
     const std::string text = small_terminal_notice(needed, v.screen_columns);
-    const auto length = int(platform::decoded_length(text));
+    const auto length = int(platform::text_width(text));
     const int column = std::max(0, (v.screen_columns - length) / 2);
     screen::put_text(uint8_t(column), uint8_t(v.last_row / 2), text, 0x07);
 }
@@ -93,14 +86,7 @@ void draw_again(uint8_t k, uint8_t top) {
     }
     screen::draw_menu_window(nullptr);
     screen::move_highlight(e.item);
-    if (!e.content.input_box) return;
-    const screen::Geometry& g = e.geometry;
-    const auto column = uint8_t(g.left + 2);
-    const auto row = uint8_t(g.top + 3);
-    const uint8_t colours = script::palette_attribute(e.menu->palette, 1);
-    for (size_t i = 0; i < e.content.input.size(); ++i)
-        screen::put_cell(uint8_t(column + i), row, e.content.input[i], colours);
-    screen::move_cursor(uint8_t(column + e.content.input.size()), row);
+    if (e.content.input_box) screen::draw_input_line(e);
 }
 
 }  // namespace
@@ -128,7 +114,7 @@ ScreenSize size_needed() {
             need_menu(*e.menu, e.numbered);
         } else {
             // A box may touch the last column; it never reaches the footer row.
-            need(longest_line(e.content) + 4, int(e.content.box_lines.size()) + 3);
+            need(screen::longest_line(e.content.box_lines) + 4, int(e.content.box_lines.size()) + 3);
         }
     }
     return needed;

@@ -4,6 +4,7 @@
 // parameter (1 + shift 1, alt 2, ctrl 4, meta 8), rxvt's finals, or an Esc prefix.
 #include "platform/keys.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/text.h"
@@ -43,6 +44,14 @@ constexpr NavCodes kNav[] = {
 void push_key(KeyDecoder& d, uint8_t ch, uint8_t code = 0) {
     if (ch == 0 && code == 0) return;
     d.keys.push_back(Key{ch, code});
+}
+
+// A character above ASCII: its code page 437 code where it has one above the control codes'
+// glyphs (a typed ♪ is not Enter), and itself for the prompts. C1 controls type nothing.
+void push_character(KeyDecoder& d, char32_t u) {
+    if (u < 0xA0) return;
+    const std::optional<uint8_t> c = unicode_to_cp437(u);
+    d.keys.push_back(Key{c && *c >= 0x80 ? *c : uint8_t(0), 0, u});
 }
 
 int modifiers_of(int parameter) {
@@ -136,8 +145,7 @@ void plain_byte(KeyDecoder& d, uint8_t b) {
     if (b == 0) return push_key(d, 0, scan::ctrl_at);  // as the PC gives it
     if (b < 0x80) return push_key(d, b);
     // A byte above 127 outside UTF-8: a character of the terminal's one-byte set.
-    const char32_t u = d.high_bytes[b - 0x80];
-    if (auto c = unicode_to_cp437(u); u != 0 && c && *c >= 0x80) push_key(d, *c);
+    push_character(d, d.high_bytes[b - 0x80]);
 }
 
 size_t parse_utf8(KeyDecoder& d, bool at_end) {
@@ -157,9 +165,7 @@ size_t parse_utf8(KeyDecoder& d, bool at_end) {
     }
     const bool valid = !((n == 3 && u < 0x800) || (n == 4 && (u < 0x10000 || u > 0x10FFFF)) ||
                          (u >= 0xD800 && u <= 0xDFFF));
-    // Glyphs of the control codes (a typed ♪ is not Enter) are dropped with the rest.
-    if (valid)
-        if (auto c = unicode_to_cp437(u); c && *c >= 0x80) push_key(d, *c);
+    if (valid) push_character(d, u);
     return n;
 }
 
@@ -367,18 +373,15 @@ std::array<char32_t, 128> latin1_high_bytes() {
     return table;
 }
 
-std::string typed_bytes(const KeyDecoder& decoder, uint8_t code) {
+std::string typed_bytes(const KeyDecoder& decoder, char32_t character) {
     std::string bytes;
-    if (code < 0x80) return std::string(1, char(code));
-    if (decoder.utf8) {
-        append_utf8(bytes, cp437_to_unicode(code));
+    if (character < 0x80 || decoder.utf8) {
+        append_utf8(bytes, character);
         return bytes;
     }
-    for (size_t i = 0; i < decoder.high_bytes.size(); ++i) {
-        const char32_t u = decoder.high_bytes[i];
-        if (u != 0 && unicode_to_cp437(u) == code) return std::string(1, char(0x80 + i));
-    }
-    return std::string(1, char(code));
+    for (size_t i = 0; i < decoder.high_bytes.size(); ++i)
+        if (decoder.high_bytes[i] == character) return std::string(1, char(0x80 + i));
+    return "?";
 }
 
 uint8_t alt_scan_code(uint8_t ch) {

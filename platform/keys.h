@@ -84,9 +84,9 @@ void flush_decoder(KeyDecoder& decoder);
 // True while bytes are held waiting for the rest of a sequence.
 inline bool decoder_holding(const KeyDecoder& decoder) { return !decoder.held.empty(); }
 
-// The bytes the terminal sent for a character key the decoder gave as `code` (above 127):
+// The bytes the terminal sent for a character the decoder gave (typed_character of its key):
 // UTF-8, or the byte of the one-byte set that decodes to it.
-std::string typed_bytes(const KeyDecoder& decoder, uint8_t code);
+std::string typed_bytes(const KeyDecoder& decoder, char32_t character);
 
 // The PC Alt scan code of a character typed with Alt (Alt-A 0x1E, Alt-1 0x78 …); 0 for
 // a character that has none.

@@ -22,12 +22,27 @@
 
 namespace platform {
 
-// One screen cell: a code page 437 character and a PC text attribute.
+// One screen cell, four bytes: a character and a PC text attribute. The character is a
+// Unicode scalar value (what the script gives as a code page 437 byte is the character that
+// byte shows), with two marks beside it: `cell_wide`, a character two terminal cells wide,
+// which fills the next cell too (that cell holds `wide_right` and nothing of its own); and
+// `cell_marked`, a character with combining marks after it, kept once in a table of such
+// characters, the cell holding its number there. Read a cell's text with append_cell_text.
 struct Cell {
-    uint8_t ch = ' ';
-    uint8_t attr = 0x07;
+    uint32_t ch : 24 = ' ';
+    uint32_t attr : 8 = 0x07;
     bool operator==(const Cell&) const = default;
 };
+constexpr uint32_t cell_bits = 0xFFFFFF;  // what `ch` holds
+constexpr uint32_t cell_marked = 1u << 21;
+constexpr uint32_t cell_wide = 1u << 22;
+// The right half of a wide character: no character of its own.
+constexpr uint32_t wide_right = 0x110000;
+constexpr bool is_wide_right(const Cell& cell) { return cell.ch == wide_right; }
+constexpr bool is_wide(const Cell& cell) { return (cell.ch & cell_wide) != 0; }
+// Appends the cell's text as UTF-8: its character with its combining marks; nothing for the
+// right half of a wide character.
+void append_cell_text(std::string& out, const Cell& cell);
 
 // The cell grid: columns x (last_row + 1), row by row.
 struct Grid {
@@ -54,11 +69,18 @@ struct CursorState {
 };
 
 // A key as the PC keyboard gives it: ch 0 marks an extended key whose scan code is `scan`.
+// A character above ASCII comes with `text`, the Unicode character typed, and ch its code
+// page 437 code, or 0 (scan 0 too) where code page 437 has none: prompts take it as text,
+// the menus and the key definitions nothing.
 struct Key {
     uint8_t ch = 0;
     uint8_t scan = 0;
+    char32_t text = 0;
     bool operator==(const Key&) const = default;
 };
+// The character a key types, as Unicode (an ASCII code as itself, control codes too); 0 for
+// an extended key.
+char32_t typed_character(const Key& key);
 
 // A mouse report in cells: bit 0 of buttons is the left button, bit 1 the right one.
 struct Pointer {
@@ -129,10 +151,10 @@ public:
     // Throws away every key and every mouse report already waiting; the last report stays
     // the one read_pointer gives, so that nothing dropped comes back as a change.
     virtual void discard_input() { discard_keys(); }
-    // The bytes the terminal sent for a typed character that read_key gave as `code`, for
-    // keeping as text: UTF-8 in a UTF-8 locale, the locale's own byte otherwise (here: the
-    // code itself).
-    virtual std::string typed_text(uint8_t code);
+    // The bytes the terminal sent for a typed character (typed_character of the key), for
+    // keeping as text: UTF-8 in a UTF-8 locale, the locale's own byte otherwise (here: its
+    // code page 437 code).
+    virtual std::string typed_text(char32_t character);
     // The next queued mouse report, or the last one seen when none is queued; (0, 0) with
     // no mouse. Every report is given out once, in order.
     virtual Pointer read_pointer() = 0;

@@ -143,25 +143,24 @@ char ascii_look_alike(uint8_t c) {
     }
 }
 
-Glyph utf8_glyph(uint8_t c) {
-    Glyph g;
-    append_utf8(g.bytes, cp437_to_unicode(c));
-    return g;
-}
-
-Glyph narrow_terminal_glyph(uint8_t c, const NarrowTerminal& terminal) {
-    if (c == 0 || c == 0xFF || (c >= 0x20 && c < 0x7F))
-        return Glyph{std::string(1, ascii_look_alike(c)), false};
+Glyph narrow_terminal_glyph(char32_t ch, const NarrowTerminal& terminal) {
+    if (ch >= 0x20 && ch < 0x7F) return Glyph{std::string(1, char(ch)), false};
+    const std::optional<uint8_t> cp437 = unicode_to_cp437(ch);
+    if (cp437 && *cp437 == 0xFF) return Glyph{" ", false};
     if (terminal.locale_byte)
-        if (const auto b = terminal.locale_byte(cp437_to_unicode(c)))
-            return Glyph{std::string(1, *b), false};
-    const NarrowGlyph n = narrow_glyph(c);
+        if (const auto b = terminal.locale_byte(ch)) return Glyph{std::string(1, *b), false};
+    if (!cp437) return Glyph{"?", false};
+    const NarrowGlyph n = narrow_glyph(*cp437);
     if (n.line_drawing) {
-        if (terminal.utf8_lines) return utf8_glyph(c);
+        if (terminal.utf8_lines) {
+            Glyph g;
+            append_utf8(g.bytes, ch);
+            return g;
+        }
         if (terminal.line_drawing)
             if (const auto l = terminal.line_drawing(n.ch)) return Glyph{std::string(1, *l), true};
     }
-    const char a = ascii_look_alike(c);
+    const char a = ascii_look_alike(*cp437);
     return Glyph{std::string(1, a != 0 ? a : '?'), false};
 }
 
@@ -242,14 +241,17 @@ public:
     std::string bytes;
 
 private:
-    uint32_t key_of(const Cell& c) const {
-        const uint8_t glyph = out.hidden[c.attr] ? out.blank_id : out.glyph_id[c.ch];
-        return uint32_t(glyph) << 8 | out.look_id[c.attr];
+    static uint32_t code_of(uint32_t key) { return key >> 8; }
+    static bool wide_key(uint32_t key) {
+        return key != TerminalPicture::unknown_cell && (code_of(key) & cell_wide) != 0;
     }
-    const Glyph& glyph_of(uint32_t key) const { return out.glyphs[key >> 8]; }
+    static bool right_half_key(uint32_t key) { return code_of(key) == wide_right; }
+    uint32_t key_of(const Grid& g, int row, int column, int columns);
+    uint32_t sent_as(uint32_t code);
+    Glyph glyph_of(uint32_t key) const;
     const CellLook& look_of(uint32_t key) const { return out.looks[key & 0xFF]; }
     bool erasable(uint32_t key) const {
-        return (key >> 8) == out.blank_id && plain(look_of(key)) &&
+        return code_of(key) == ' ' && plain(look_of(key)) &&
                (t.erase_in_pen_colour || out.level == ColorLevel::mono);
     }
     bool pen_is(const CellLook& l) const {
@@ -272,7 +274,10 @@ private:
     void move_to(int row, int column);
     void start_from_clear();
     void draw_run(int row, int from, int to, int same_to);
+    void draw_wide(int row, int column);
     void draw_corner(int row, int column);
+    void forget_halves();
+    void forget_right_half(int row, int column);
     void draw_rows(int first_row);
     void place_cursor(bool show, const CursorState& cursor);
     bool reprint_gap(int row, int from, int to);
@@ -283,7 +288,72 @@ private:
     TerminalPicture& p;
     const Grid& grid;
     std::vector<uint32_t> want;
+    uint32_t last_code = 0, last_sent_as = 0;  // the last character looked up, not UTF-8
 };
+
+// The key of the grid's cell as the terminal is to show it. A wide character shows only
+// whole, its right half beside it within the columns shown; any other half is a blank. In
+// a terminal that is not UTF-8 a wide character is '?' and a blank.
+uint32_t Composer::key_of(const Grid& g, int row, int column, int columns) {
+    const Cell& cell = g.at(uint8_t(column), uint8_t(row));
+    uint32_t code = cell.ch;
+    uint8_t attr = uint8_t(cell.attr);
+    if (code == wide_right) {
+        const Cell* left = column > 0 ? &g.at(uint8_t(column - 1), uint8_t(row)) : nullptr;
+        if (left && is_wide(*left)) {
+            attr = uint8_t(left->attr);  // shown in its character's look
+            if (!out.utf8) code = ' ';
+        } else {
+            code = ' ';
+        }
+    } else if ((code & cell_wide) &&
+               !(column + 1 < columns && is_wide_right(g.at(uint8_t(column + 1), uint8_t(row))))) {
+        code = ' ';
+    }
+    if (out.hidden[attr]) code = ' ';
+    else if (!out.utf8 && code >= 0x7F) code = sent_as(code);
+    return code << 8 | out.look_id[attr];
+}
+
+// The character a terminal that is not UTF-8 is sent alike with: a plain ASCII glyph is that
+// character; any other glyph the first character met that has it.
+uint32_t Composer::sent_as(uint32_t code) {
+    if (code == last_code && last_code != 0) return last_sent_as;
+    uint32_t as;
+    if (const auto it = out.sent_as.find(code); it != out.sent_as.end()) {
+        as = it->second;
+    } else {
+        const Cell cell{code & cell_bits, 0};
+        const Glyph g = (code & cell_wide) ? Glyph{"?", false}
+                                           : narrow_terminal_glyph(cell_character(cell), out.narrow);
+        if (g.bytes.size() == 1 && !g.line_drawing && uint8_t(g.bytes[0]) >= 0x20 &&
+            uint8_t(g.bytes[0]) < 0x7F) {
+            as = uint8_t(g.bytes[0]);
+        } else {
+            const std::string name = std::string(1, g.line_drawing ? '1' : '0') + g.bytes;
+            as = out.first_with_glyph.emplace(name, code & ~cell_wide).first->second;
+            out.narrow_glyphs.emplace(as, g);
+        }
+        out.sent_as.emplace(code, as);
+    }
+    last_code = code;
+    last_sent_as = as;
+    return as;
+}
+
+Glyph Composer::glyph_of(uint32_t key) const {
+    const uint32_t code = code_of(key);
+    Glyph g;
+    if (code < 0x80) {
+        g.bytes = char(code);
+    } else if (!out.utf8) {
+        const auto it = out.narrow_glyphs.find(code);
+        g = it != out.narrow_glyphs.end() ? it->second : Glyph{"?", false};
+    } else {
+        append_cell_text(g.bytes, Cell{code & cell_bits, 0});
+    }
+    return g;
+}
 
 std::string Composer::pen_bytes(const CellLook& l) {
     if (pen_is(l)) return {};
@@ -425,7 +495,7 @@ void Composer::start_from_clear() {
         }
         bytes += pen_bytes(out.looks[look]);
         bytes += t.clear;
-        std::fill(p.cells.begin(), p.cells.end(), uint32_t(out.blank_id) << 8 | look);
+        std::fill(p.cells.begin(), p.cells.end(), uint32_t(U' ') << 8 | look);
     }
     p.cursor_row = p.cursor_column = 0;
 }
@@ -440,7 +510,7 @@ void Composer::draw_run(int row, int from, int to, int same_to) {
         draw_corner(row, to - 1);
         return;
     }
-    const Glyph& g = glyph_of(key);
+    const Glyph g = glyph_of(key);
     const int n = to - from;
     if (p.cursor_row == row && p.cursor_column < from) reprint_gap(row, p.cursor_column, from);
     move_to(row, from);
@@ -462,7 +532,7 @@ void Composer::draw_run(int row, int from, int to, int same_to) {
             bytes += t.erase_line;
             std::fill(p.cells.begin() + long(base) + from, p.cells.begin() + long(base) + p.columns,
                       key);
-            return;
+            return;  // to the end of the row: no half is left behind
         }
         if (t.erase_chars) {
             // Erasing leaves the cursor where it was: worth it only with the move after it.
@@ -481,6 +551,7 @@ void Composer::draw_run(int row, int from, int to, int same_to) {
             }
             if (!erase.empty() && erase_cost < write_cost) {
                 bytes += erase;
+                forget_right_half(row, to);
                 return;
             }
         }
@@ -489,6 +560,53 @@ void Composer::draw_run(int row, int from, int to, int same_to) {
     bytes += write;
     std::fill(p.cells.begin() + long(base) + from, p.cells.begin() + long(base) + to, key);
     wrote_to(row, to);
+    forget_right_half(row, to);
+}
+
+// A wide character, with the right half beside it.
+void Composer::draw_wide(int row, int column) {
+    const size_t at = size_t(row) * size_t(p.columns) + size_t(column);
+    const uint32_t key = want[at];
+    if (p.cursor_row == row && p.cursor_column < column) reprint_gap(row, p.cursor_column, column);
+    p.cells[at] = key;
+    p.cells[at + 1] = want[at + 1];
+    const bool corner = row == p.terminal_rows - 1 && column + 2 == p.terminal_columns &&
+                        t.auto_margin && !t.wrap_waits;
+    // In the last cells of a terminal that scrolls there, only with the wrap stopped.
+    if (corner && (t.wrap_off.empty() || t.wrap_on.empty())) return;
+    move_to(row, column);
+    bytes += pen_bytes(look_of(key));
+    set_line_drawing(false);
+    const Glyph g = glyph_of(key);
+    bytes += corner ? t.wrap_off + g.bytes + t.wrap_on : g.bytes;
+    wrote_to(row, column + 2);
+    forget_right_half(row, column + 2);
+}
+
+// Cells written up to `column` leave the right half there alone if its character was in
+// the last of them: what the terminal shows of it is not known.
+void Composer::forget_right_half(int row, int column) {
+    if (column >= p.columns) return;
+    uint32_t& cell = p.cells[size_t(row) * size_t(p.columns) + size_t(column)];
+    if (cell != TerminalPicture::unknown_cell && right_half_key(cell))
+        cell = TerminalPicture::unknown_cell;
+}
+
+// Before a frame: writing over either half of a wide character the terminal shows takes the
+// whole character away, so where one half changes, the cell of the other is not known.
+void Composer::forget_halves() {
+    for (int r = 0; r < p.rows; ++r) {
+        const size_t base = size_t(r) * size_t(p.columns);
+        for (int c = 0; c < p.columns; ++c) {
+            const size_t i = base + size_t(c);
+            const uint32_t shown = p.cells[i];
+            if (want[i] == shown) continue;
+            if (c > 0 && (right_half_key(want[i]) ||
+                          (shown != TerminalPicture::unknown_cell && right_half_key(shown))))
+                p.cells[i - 1] = TerminalPicture::unknown_cell;
+            if (c + 1 < p.columns && wide_key(shown)) p.cells[i + 1] = TerminalPicture::unknown_cell;
+        }
+    }
 }
 
 void Composer::draw_corner(int row, int column) {
@@ -498,7 +616,7 @@ void Composer::draw_corner(int row, int column) {
     if (t.wrap_off.empty() || t.wrap_on.empty()) return;
     move_to(row, column);
     bytes += pen_bytes(look_of(want[at]));
-    const Glyph& g = glyph_of(want[at]);
+    const Glyph g = glyph_of(want[at]);
     set_line_drawing(g.line_drawing);
     bytes += t.wrap_off + g.bytes + t.wrap_on;
     p.cursor_row = p.cursor_column = -1;
@@ -512,7 +630,8 @@ bool Composer::reprint_gap(int row, int from, int to) {
     std::string again;
     for (int c = from; c < to; ++c) {
         const uint32_t key = want[base + size_t(c)];
-        const Glyph& g = glyph_of(key);
+        if (wide_key(key) || right_half_key(key)) return false;
+        const Glyph g = glyph_of(key);
         if (!pen_is(look_of(key))) return false;
         if (out.uses_line_drawing && p.line_drawing != int(g.line_drawing)) return false;
         again += g.bytes;
@@ -531,6 +650,11 @@ void Composer::draw_rows(int first_row) {
         int c = next_change(r, 0);
         while (c < columns) {
             const uint32_t key = want[base + size_t(c)];
+            if (wide_key(key)) {
+                draw_wide(r, c);
+                c = next_change(r, c + 2);
+                continue;
+            }
             int same_to = c + 1;
             while (same_to < columns && want[base + size_t(same_to)] == key) ++same_to;
             // Unchanged cells inside a run cost nothing more; at its end they are left.
@@ -575,7 +699,7 @@ void Composer::compose(const CursorState& cursor, int terminal_rows, int termina
     want.resize(size_t(rows) * size_t(columns));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            want[size_t(r) * size_t(columns) + size_t(c)] = key_of(grid.at(uint8_t(c), uint8_t(r)));
+            want[size_t(r) * size_t(columns) + size_t(c)] = key_of(grid, r, c, columns);
     if (p.cells.empty() || p.rows != rows || p.columns != columns ||
         p.terminal_rows != terminal_rows || p.terminal_columns != terminal_columns) {
         p.rows = rows;
@@ -584,6 +708,7 @@ void Composer::compose(const CursorState& cursor, int terminal_rows, int termina
         p.terminal_columns = terminal_columns;
         start_from_clear();
     }
+    if (out.utf8) forget_halves();
 
     // Rows are drawn top to bottom; starting instead with the row whose first change needs
     // the least change of pen can spare setting one (a highlight moving from the last item
@@ -668,25 +793,15 @@ void prepare_output(Output& out) {
         out.looks[size_t(a)] = l;
     }
     lowest_alike(out.look_id, [&](size_t x) { return look_key(out.looks[x]); });
-    // Glyphs are a few bytes: each as one number, its bytes, length and kind.
-    const bool short_glyphs = std::all_of(out.glyphs.begin(), out.glyphs.end(),
-                                          [](const Glyph& g) { return g.bytes.size() <= 6; });
-    if (short_glyphs) {
-        lowest_alike(out.glyph_id, [&](size_t x) {
-            const Glyph& g = out.glyphs[x];
-            uint64_t key = uint64_t(g.bytes.size()) << 56 | uint64_t(g.line_drawing) << 48;
-            for (size_t i = 0; i < g.bytes.size(); ++i) key |= uint64_t(uint8_t(g.bytes[i])) << (8 * i);
-            return key;
-        });
-    } else {
-        lowest_alike(out.glyph_id, [&](size_t x) {
-            const Glyph& g = out.glyphs[x];
-            return std::pair<std::string_view, bool>(g.bytes, g.line_drawing);
-        });
-    }
+    // The terminal's line-drawing set is used where a code page 437 line has it.
     out.uses_line_drawing = false;
-    for (const Glyph& g : out.glyphs) out.uses_line_drawing = out.uses_line_drawing || g.line_drawing;
-    out.blank_id = out.glyph_id[' '];
+    out.sent_as.clear();
+    out.narrow_glyphs.clear();
+    out.first_with_glyph.clear();
+    if (!out.utf8)
+        for (int c = 0; c < 256; ++c)
+            out.uses_line_drawing = out.uses_line_drawing ||
+                                    narrow_terminal_glyph(cp437_to_unicode(uint8_t(c)), out.narrow).line_drawing;
     out.shown = TerminalPicture{};
 }
 

@@ -1,9 +1,11 @@
 // How a cell of the grid looks on a terminal: PC colours to ANSI colours, the attribute
-// byte to bold, blink and reverse, and which glyph stands for a code page 437 character
-// where the locale cannot show Unicode; and the output that brings a terminal from what it
-// shows to a new grid, composed from the terminal's own control strings. Pure: the terminal
-// host reads the strings from terminfo and writes the bytes. Rows and columns are cells of
-// the terminal, counted from 0 at the top left.
+// byte to bold, blink and reverse, and which glyph stands for a character where the locale
+// cannot show Unicode; and the output that brings a terminal from what it shows to a new
+// grid, composed from the terminal's own control strings. Pure: the terminal host reads the
+// strings from terminfo and writes the bytes. Rows and columns are cells of the terminal,
+// counted from 0 at the top left. A wide character is drawn whole or not at all: one whose
+// right half is not beside it in the grid (a window's frame drawn over that half, the
+// screen's edge) shows as a blank, and so does a right half without its character.
 #pragma once
 
 #include <array>
@@ -12,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -93,16 +97,18 @@ struct TerminalStrings {
     bool wrap_waits = false;           // xenl: ... but only at the next character
 };
 
-// What a code page 437 character is sent as.
+// What a character is sent as.
 struct Glyph {
     std::string bytes;
     bool line_drawing = false;  // a letter of the terminal's line-drawing set
+    bool operator==(const Glyph&) const = default;
 };
 
 // What the output knows of the terminal: the cells it drew, the pen, the cursor. A cell is
-// a glyph and a look, each as the lowest code that is sent alike, or `unknown_cell`.
+// its character (the cell's `ch`, or one sent alike) shifted left by eight and the lowest
+// attribute of its look, or `unknown_cell`.
 struct TerminalPicture {
-    static constexpr uint32_t unknown_cell = 0x10000;
+    static constexpr uint32_t unknown_cell = 0xFFFFFFFF;
     int rows = 0, columns = 0;                    // of the grid on the terminal
     int terminal_rows = 0, terminal_columns = 0;
     std::vector<uint32_t> cells;                  // empty: the next frame starts from a clear
@@ -114,28 +120,32 @@ struct TerminalPicture {
     int cursor_visible = -1;
 };
 
-// The output to one terminal: its strings and colours, the glyph of every character, and
+// The output to one terminal: its strings and colours, how its characters are sent, and
 // what the terminal shows. `prepare_output` makes the tables once those are set.
 struct Output {
     TerminalStrings strings;
     ColorLevel level = ColorLevel::sixteen;
-    std::array<Glyph, 256> glyphs;
+    // Characters go out as UTF-8; otherwise (a locale that is not UTF-8) each as
+    // narrow_terminal_glyph makes it with `narrow`, a wide one as '?' and a blank.
+    bool utf8 = true;
+    NarrowTerminal narrow;
     // Made by prepare_output.
     std::array<CellLook, 256> looks;   // the look each attribute is sent as
     std::array<bool, 256> hidden {};   // black on black: a blank
     std::array<uint8_t, 256> look_id {};
-    std::array<uint8_t, 256> glyph_id {};
-    uint8_t blank_id = ' ';
     bool uses_line_drawing = false;
+    // Not UTF-8: each character met so far as the one it is sent alike with (so that cells
+    // of different characters and the same glyph make one run), and that one's glyph.
+    std::unordered_map<uint32_t, uint32_t> sent_as;
+    std::unordered_map<uint32_t, Glyph> narrow_glyphs;
+    std::unordered_map<std::string, uint32_t> first_with_glyph;
     TerminalPicture shown;
 };
 
-// The glyph of a code page 437 character in a UTF-8 terminal.
-Glyph utf8_glyph(uint8_t cp437);
-// The glyph of a code page 437 character in a locale that is not UTF-8: ASCII as itself;
-// the locale's own character; UTF-8 lines where the terminal takes them; the terminal's
-// line drawing; an ASCII look-alike; '?' last.
-Glyph narrow_terminal_glyph(uint8_t cp437, const NarrowTerminal& terminal);
+// The glyph of a character in a locale that is not UTF-8: ASCII as itself; the locale's own
+// character; for a code page 437 character UTF-8 lines where the terminal takes them, the
+// terminal's line drawing, an ASCII look-alike; '?' last.
+Glyph narrow_terminal_glyph(char32_t ch, const NarrowTerminal& terminal);
 void prepare_output(Output& out);
 // Forgets what the terminal shows: the next frame clears it and draws everything.
 void forget_picture(Output& out);

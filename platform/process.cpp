@@ -23,10 +23,10 @@ Platform* current = nullptr;
 Platform& host() { return current ? *current : real_host(); }
 void set_host(Platform* p) { current = p; }
 
-std::string Platform::typed_text(uint8_t code) {
+std::string Platform::typed_text(char32_t character) {
     std::string bytes;
-    if (code > 127 && utf8_locale()) append_utf8(bytes, cp437_to_unicode(code));
-    else bytes += char(code);
+    if (character < 0x80 || utf8_locale()) append_utf8(bytes, character);
+    else bytes += char(unicode_to_cp437(character).value_or(uint8_t('?')));
     return bytes;
 }
 

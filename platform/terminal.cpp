@@ -107,9 +107,9 @@ std::array<char32_t, 128> locale_high_bytes() {
 // C library would take (the one asked for, else the first of LC_ALL, LC_CTYPE and LANG that
 // is set), with UTF-8 for its character set, of a locale compiled in a directory of its own
 // where the C library looks when LOCPATH does not send it elsewhere. Loading such a locale
-// could only say UTF-8, and every glyph of the program is one cell wide in every UTF-8
-// locale; reading it (the alias list, the character tables, the converters) is most of what
-// a start would spend on the locale. Any other name is loaded.
+// could only say UTF-8, and the widths of characters then come from the program's own table,
+// which follows the C library's; reading it (the alias list, the character tables, the
+// converters) is most of what a start would spend on the locale. Any other name is loaded.
 bool utf8_by_name(const char* asked) {
     const char* name = asked && *asked ? asked : nullptr;
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -160,7 +160,7 @@ public:
     Key read_key() override;
     void discard_keys() override;
     void discard_input() override;
-    std::string typed_text(uint8_t code) override { return typed_bytes(decoder, code); }
+    std::string typed_text(char32_t character) override { return typed_bytes(decoder, character); }
     Pointer read_pointer() override;
     std::string terminal_name() override;
     void enable_mouse() override;
@@ -212,7 +212,6 @@ private:
     bool gone = false;     // the terminal hung up: nothing more is written to it
     bool mouse_on = false;
     bool utf8 = false;
-    bool locale_loaded = false;  // the C library's locale is the one the host uses
     uint8_t screen_columns = 80;
     uint8_t screen_rows = 25;
     int terminal_rows = 25;     // the terminal's size now, which a resize changes
@@ -292,8 +291,7 @@ void TerminalHost::open_terminal() {
     // The character set is all the program takes from the locale: it formats dates and
     // numbers itself, and reading every other category costs a dozen files at each start.
     utf8 = utf8_by_name(options.locale);
-    locale_loaded = !utf8;
-    if (locale_loaded) {
+    if (!utf8) {
         std::setlocale(LC_CTYPE, options.locale);
         utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     }
@@ -526,7 +524,7 @@ std::string TerminalHost::repeat_probe() {
     std::string bytes = capability_bytes("cup", kProbeRow, 0) + probe.single("x", 2);
     probe.single_column = 3;
     if (utf8 && probe.any) {
-        const std::string shade = output.glyphs[0xB0].bytes;
+        const std::string shade = "\u2591";  // the backdrop's
         const std::string twice = probe.any(shade, 3);
         if (!twice.empty()) {
             bytes += twice;
@@ -568,30 +566,18 @@ void TerminalHost::await_probe() {
 }
 
 void TerminalHost::prepare_glyphs() {
-    NarrowTerminal narrow;
-    if (!utf8) {
-        narrow.locale_byte = [](char32_t u) -> std::optional<char> {
-            char bytes[MB_LEN_MAX];
-            std::mbstate_t state {};
-            if (!std::iswprint(wint_t(u))) return {};
-            if (std::wcrtomb(bytes, wchar_t(u), &state) != 1) return {};
-            return bytes[0];
-        };
-        narrow.line_drawing = line_drawing_character;
-        narrow.utf8_lines = takes_utf8_lines();
-    }
-    for (int c = 0; c < 256; ++c) {
-        Glyph& g = output.glyphs[size_t(c)];
-        if (utf8) {
-            // A glyph the locale would not give one cell would shift the rest of the row
-            // (every UTF-8 locale that the name alone told gives each of them one).
-            const bool one_cell =
-                !locale_loaded || ::wcwidth(wchar_t(cp437_to_unicode(uint8_t(c)))) == 1;
-            g = utf8_glyph(one_cell ? uint8_t(c) : uint8_t('?'));
-        } else {
-            g = narrow_terminal_glyph(uint8_t(c), narrow);
-        }
-    }
+    output.utf8 = utf8;
+    output.narrow = NarrowTerminal{};
+    if (utf8) return;
+    output.narrow.locale_byte = [](char32_t u) -> std::optional<char> {
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state {};
+        if (!std::iswprint(wint_t(u))) return {};
+        if (std::wcrtomb(bytes, wchar_t(u), &state) != 1) return {};
+        return bytes[0];
+    };
+    output.narrow.line_drawing = line_drawing_character;
+    output.narrow.utf8_lines = takes_utf8_lines();
 }
 
 void TerminalHost::present(const Grid& grid, const CursorState& cursor) {

@@ -1,8 +1,15 @@
-// Code page 437 glyphs and the decoding of stored bytes for drawing.
+// Code page 437 glyphs, the decoding of stored bytes for drawing, the widths of characters
+// and the cells that hold them.
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cwchar>
+#include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/widths.h"
 
 namespace platform {
 namespace {
@@ -57,6 +64,27 @@ size_t utf8_sequence(std::string_view s, size_t i, char32_t* out) {
     return n;
 }
 
+// Characters with combining marks, each kept once and numbered in the order met. They come
+// from the script and from typing, so there are few; past the last number a cell can hold,
+// a further mark is not drawn.
+struct MarkedCharacters {
+    std::vector<std::u32string> list;
+    std::unordered_map<std::u32string, uint32_t> numbers;
+};
+MarkedCharacters& marked_characters() {
+    static MarkedCharacters table;
+    return table;
+}
+constexpr size_t kMostMarkedCharacters = size_t(1) << 16;
+
+std::u32string_view marked_text(uint32_t number) {
+    const auto& list = marked_characters().list;
+    return number < list.size() ? std::u32string_view(list[number]) : std::u32string_view();
+}
+
+// What a character is where it starts a text: a combining mark there has nothing to go with.
+bool is_mark(const TextCharacter& c) { return c.width == 0; }
+
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t c) {
@@ -78,55 +106,185 @@ std::optional<uint8_t> unicode_to_cp437(char32_t u) {
     return it->second;
 }
 
-std::vector<uint8_t> decode_text(std::string_view bytes) {
-    std::vector<uint8_t> out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t u;
-        const size_t n = utf8_sequence(bytes, i, &u);
-        if (n == 0) {
-            out.push_back(uint8_t(bytes[i]));
-            ++i;
-        } else {
-            out.push_back(unicode_to_cp437(u).value_or(uint8_t('?')));
-            i += n;
-        }
-    }
-    return out;
+int table_width(char32_t u) {
+    if (u < 0x7F) return u >= 0x20 ? 1 : not_drawable;
+    if (u > 0x10FFFF) return not_drawable;
+    const uint32_t key = uint32_t(u) << 2 | 3;
+    const uint32_t* end = width_runs + width_run_count;
+    const uint32_t* run = std::upper_bound(width_runs, end, key) - 1;
+    const int width = int(*run & 3);
+    return width == 3 ? not_drawable : width;
 }
 
-size_t decoded_length(std::string_view bytes) {
-    size_t count = 0;
-    for (size_t i = 0; i < bytes.size(); ++count) {
-        const size_t n = utf8_sequence(bytes, i, nullptr);
-        i += n ? n : 1;
+int character_width(char32_t u) {
+    if (u < 0x7F) return u >= 0x20 ? 1 : not_drawable;
+    // The C library knows the locale's characters; in the C locale it knows only ASCII.
+    if (u > 0x9F && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF))
+        if (const int w = ::wcwidth(wchar_t(u)); w >= 0 && w <= 2) return w;
+    return table_width(u);
+}
+
+TextCharacter character_at(std::string_view bytes, size_t i) {
+    const auto b = uint8_t(bytes[i]);
+    if (b >= 0x20 && b < 0x7F) return TextCharacter{char32_t(b), 1, 1};
+    char32_t u;
+    size_t n = b >= 0x80 ? utf8_sequence(bytes, i, &u) : 0;
+    if (n == 0) {
+        // A byte that stands alone: the code page 437 character it shows (every one is drawn).
+        return TextCharacter{cp437_to_unicode(b), 1, 1};
     }
+    const int width = character_width(u);
+    if (width == not_drawable) return TextCharacter{U'?', 1, uint8_t(n)};
+    return TextCharacter{u, uint8_t(width), uint8_t(n)};
+}
+
+size_t text_width(std::string_view bytes) {
+    size_t cells = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = uint8_t(bytes[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            ++cells;
+            ++i;
+            continue;
+        }
+        const TextCharacter c = character_at(bytes, i);
+        cells += c.width;
+        i += c.bytes;
+    }
+    return cells;
+}
+
+size_t prefix_in_cells(std::string_view bytes, size_t cells) {
+    size_t used = 0, i = 0, end = 0;
+    while (i < bytes.size()) {
+        const TextCharacter c = character_at(bytes, i);
+        if (c.width > 0) {
+            if (used + c.width > cells) break;
+            used += c.width;
+        }
+        i += c.bytes;
+        end = i;
+    }
+    return end;
+}
+
+namespace {
+
+// Calls `f(start, end)` for each character as the screen shows it: a character with the
+// marks after it; a mark with none before it alone. Stops when `f` returns false.
+template <class F>
+void for_each_shown(std::string_view bytes, F&& f) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t start = i;
+        i += character_at(bytes, i).bytes;
+        while (i < bytes.size()) {
+            const TextCharacter next = character_at(bytes, i);
+            if (!is_mark(next)) break;
+            i += next.bytes;
+        }
+        if (!f(start, i)) return;
+    }
+}
+
+}  // namespace
+
+size_t suffix_in_cells(std::string_view bytes, size_t cells) {
+    std::vector<std::pair<size_t, size_t>> shown;  // start and cells of each character
+    for_each_shown(bytes, [&](size_t from, size_t to) {
+        shown.emplace_back(from, text_width(bytes.substr(from, to - from)));
+        return true;
+    });
+    size_t used = 0, start = bytes.size();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        if (used + it->second > cells) break;
+        used += it->second;
+        start = it->first;
+    }
+    return start;
+}
+
+size_t character_count(std::string_view bytes) {
+    size_t count = 0;
+    for_each_shown(bytes, [&](size_t, size_t) {
+        ++count;
+        return true;
+    });
     return count;
 }
 
 size_t prefix_bytes(std::string_view bytes, size_t characters) {
-    size_t i = 0;
-    for (size_t count = 0; i < bytes.size() && count < characters; ++count) {
-        const size_t n = utf8_sequence(bytes, i, nullptr);
-        i += n ? n : 1;
-    }
-    return i;
+    size_t count = 0, end = 0;
+    if (characters == 0) return 0;
+    for_each_shown(bytes, [&](size_t, size_t to) {
+        end = to;
+        return ++count < characters;
+    });
+    return end;
 }
 
 size_t last_character_bytes(std::string_view bytes) {
     size_t last = 0;
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t n = utf8_sequence(bytes, i, nullptr);
-        last = n ? n : 1;
-        i += last;
-    }
+    for_each_shown(bytes, [&](size_t from, size_t to) {
+        last = to - from;
+        return true;
+    });
     return last;
+}
+
+size_t trailing_marks(std::string_view bytes) {
+    size_t marks = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        const TextCharacter c = character_at(bytes, i);
+        marks = is_mark(c) ? marks + 1 : 0;
+        i += c.bytes;
+    }
+    return marks;
 }
 
 size_t utf8_sequence_length(std::string_view bytes, size_t i) {
     if (i >= bytes.size()) return 0;
     if (uint8_t(bytes[i]) < 0x80) return 1;
     return utf8_sequence(bytes, i, nullptr);
+}
+
+Cell with_mark(Cell cell, char32_t mark) {
+    if (is_wide_right(cell)) return cell;
+    auto& table = marked_characters();
+    std::u32string text;
+    if (cell.ch & cell_marked) text = marked_text(cell.ch & (cell_marked - 1));
+    else text = char32_t(cell.ch & (cell_marked - 1));
+    if (text.empty() || text.size() > most_marks) return cell;
+    text += mark;
+    uint32_t number;
+    if (const auto it = table.numbers.find(text); it != table.numbers.end()) {
+        number = it->second;
+    } else {
+        if (table.list.size() >= kMostMarkedCharacters) return cell;
+        number = uint32_t(table.list.size());
+        table.list.push_back(text);
+        table.numbers.emplace(std::move(text), number);
+    }
+    cell.ch = ((cell.ch & cell_wide) | cell_marked | number) & cell_bits;
+    return cell;
+}
+
+char32_t cell_character(const Cell& cell) {
+    if (is_wide_right(cell)) return 0;
+    const uint32_t value = cell.ch & (cell_marked - 1);
+    if (!(cell.ch & cell_marked)) return char32_t(value);
+    const std::u32string_view text = marked_text(value);
+    return text.empty() ? U' ' : text[0];
+}
+
+void append_cell_text(std::string& out, const Cell& cell) {
+    if (is_wide_right(cell)) return;
+    const uint32_t value = cell.ch & (cell_marked - 1);
+    if (!(cell.ch & cell_marked)) {
+        append_utf8(out, char32_t(value));
+        return;
+    }
+    for (const char32_t u : marked_text(value)) append_utf8(out, u);
 }
 
 void append_utf8(std::string& out, char32_t u) {
@@ -145,6 +303,11 @@ void append_utf8(std::string& out, char32_t u) {
         out += char(0x80 | ((u >> 6) & 0x3F));
         out += char(0x80 | (u & 0x3F));
     }
+}
+
+char32_t typed_character(const Key& key) {
+    if (key.text != 0) return key.text;
+    return key.ch < 0x80 ? char32_t(key.ch) : cp437_to_unicode(key.ch);
 }
 
 bool same_ascii_letters(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 #include "screen/background.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -19,11 +20,13 @@ namespace screen {
 using script::Message;
 namespace {
 
-constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
-constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
+constexpr char32_t kTopLeft = U'┌', kTopRight = U'┐', kBottomLeft = U'└', kBottomRight = U'┘';
+constexpr char32_t kHorizontal = U'─', kVertical = U'│';
 
 // A console writing into the grid at the text cursor. Characters keep the attribute of the
-// cell they land on, as a plain console leaves the backdrop colour in place.
+// cell they land on, as a plain console leaves the backdrop colour in place. A wide
+// character that does not fit in what is left of a row goes to the next one, as terminals
+// do; a combining mark goes with the character before the cursor.
 struct Teletype {
     uint8_t column;
     uint8_t row;
@@ -33,7 +36,7 @@ struct Teletype {
         const size_t width = video.screen_columns;
         const uint8_t fill_attr = video.grid.at(column < width ? column : 0, video.last_row).attr;
         cells.erase(cells.begin(), cells.begin() + ptrdiff_t(width));
-        cells.insert(cells.end(), width, platform::Cell{' ', fill_attr});
+        cells.insert(cells.end(), width, platform::make_cell(U' ', fill_attr));
     }
     void line_feed() {
         if (row == video.last_row) scroll_up();
@@ -43,9 +46,28 @@ struct Teletype {
         column = 0;
         line_feed();
     }
-    void glyph(uint8_t ch) {
+    void glyph(char32_t ch, int width = 1) {
+        if (width == 0) {
+            if (column > 0) {
+                platform::Cell& before = video.grid.at(uint8_t(column - 1), row);
+                platform::Cell& base = platform::is_wide_right(before) && column > 1
+                                           ? video.grid.at(uint8_t(column - 2), row)
+                                           : before;
+                base = platform::with_mark(base, ch);
+            }
+            return;
+        }
+        if (width == 2 && column + 1 >= video.screen_columns) {
+            if (video.screen_columns < 2) return;
+            new_line();
+        }
         platform::Cell& cell = video.grid.at(column, row);
-        cell.ch = ch;
+        cell = platform::make_cell(ch, uint8_t(cell.attr), width == 2);
+        if (width == 2) {
+            platform::Cell& right = video.grid.at(uint8_t(column + 1), row);
+            right = platform::make_cell(platform::wide_right, uint8_t(cell.attr));
+            ++column;
+        }
         if (++column >= video.screen_columns) new_line();
     }
     void control(uint8_t b) {
@@ -54,10 +76,10 @@ struct Teletype {
             case '\r': column = 0; break;
             case '\b': if (column > 0) --column; break;
             case '\t':
-                do glyph(' '); while (column % 8 != 0);
+                do glyph(U' '); while (column % 8 != 0);
                 break;
             case '\a': break;  // the bell has no cell
-            default: glyph(b); break;  // other control codes show their glyphs
+            default: glyph(platform::cp437_to_unicode(b)); break;  // other control codes show their glyphs
         }
     }
     // Writes a piece of bytes; UTF-8 sequences never contain bytes below 0x80, so the text
@@ -66,7 +88,11 @@ struct Teletype {
         size_t run = 0;
         for (size_t i = 0; i <= bytes.size(); ++i) {
             if (i < bytes.size() && uint8_t(bytes[i]) >= 0x20) continue;
-            for (uint8_t ch : platform::decode_text(bytes.substr(run, i - run))) glyph(ch);
+            for (size_t k = run; k < i;) {
+                const platform::TextCharacter t = platform::character_at(bytes, k);
+                glyph(t.ch, t.width);
+                k += t.bytes;
+            }
             if (i < bytes.size()) control(uint8_t(bytes[i]));
             run = i + 1;
         }
@@ -121,7 +147,7 @@ void copy_backdrop_file(const std::string& name) {
     move_cursor(tty.column, tty.row);
 }
 
-void frame_row(uint8_t row, uint8_t left, uint8_t right, uint8_t attr) {
+void frame_row(uint8_t row, char32_t left, char32_t right, uint8_t attr) {
     const uint8_t last = uint8_t(video.screen_columns - 1);
     put_cell(0, row, left, attr);
     for (int c = 1; c < last; ++c) put_cell(uint8_t(c), row, kHorizontal, attr);
@@ -149,7 +175,7 @@ void reset_footer() { footer = Footer{}; }
 
 void draw_backdrop() {
     const auto& s = script::settings;
-    fill_screen(s.backdrop_char, s.backdrop_color);
+    fill_screen(platform::cp437_to_unicode(s.backdrop_char), s.backdrop_color);
     windows.shadow_drawn = false;  // whatever shadow there was is painted over
     windows.background_boxes.clear();  // and every display box
     if (s.backdrop_file) copy_backdrop_file(*s.backdrop_file);
@@ -165,14 +191,10 @@ void draw_header() {
 
     frame_row(0, kTopLeft, kTopRight, frame);
     put_cell(0, 1, kVertical, frame);
-    put_cell(1, 1, ' ', text);
+    put_cell(1, 1, U' ', text);
     // A text too long for the row is cut before the right border.
-    int c = 2;
-    for (uint8_t ch : platform::decode_text(header)) {
-        if (c >= last) break;
-        put_cell(uint8_t(c++), 1, ch, text);
-    }
-    for (; c < last; ++c) put_cell(uint8_t(c), 1, ' ', text);
+    int c = put_text(2, 1, header, text, last);
+    for (; c < last; ++c) put_cell(uint8_t(c), 1, U' ', text);
     put_cell(last, 1, kVertical, frame);
     frame_row(2, kBottomLeft, kBottomRight, frame);
 }
@@ -182,30 +204,22 @@ void draw_footer() {
     const uint8_t row = video.last_row;
     const int columns = video.screen_columns;
     int c = 0;
-    auto put = [&](uint8_t ch) {
-        if (c < columns) put_cell(uint8_t(c), row, ch, attr);
-        if (c < columns) ++c;
+    auto put = [&](std::string_view text) {
+        if (c < columns) c = put_text(uint8_t(c), row, text, attr);
     };
     for (int key = 1; key <= 10; ++key) {
         if (script::slot_empty(key)) continue;
         script::MenuItem* slot = script::records.key_table[size_t(key)];
-        put(' ');
-        put('F');
-        if (key == 10) {
-            put('1');
-            put('0');
-        } else {
-            put(uint8_t('0' + key));
-        }
-        put('=');
-        put(' ');
-        for (uint8_t ch : platform::decode_text(slot->text)) put(ch);
-        put(' ');
+        put(" F");
+        put(std::to_string(key));
+        put("= ");
+        put(slot->text);
+        put(" ");
         slot->number = uint8_t(c);  // label_end
     }
     // With no label the row is left alone and shows the backdrop.
     if (c > 0)
-        for (int col = c; col < columns; ++col) put_cell(uint8_t(col), row, ' ', attr);
+        for (int col = c; col < columns; ++col) put_cell(uint8_t(col), row, U' ', attr);
 }
 
 uint8_t label_at(uint8_t column) {

@@ -4,6 +4,8 @@
 // a box that would have to start left of column 0 or above row 0 does not fit.
 #include "screen/text_box.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "screen/video.h"
 #include "screen/windows.h"
@@ -18,47 +20,34 @@ using script::Message;
 
 namespace {
 
-constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
-constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
+constexpr char32_t kTopLeft = U'┌', kTopRight = U'┐', kBottomLeft = U'└', kBottomRight = U'┘';
+constexpr char32_t kHorizontal = U'─', kVertical = U'│';
 const std::string kBlankLine = " ";
 constexpr size_t kDisplayBoxLines = 25;
 
 enum class BoxKind { window, background };
 
 // The frame and the lines of a box at its place, every line centred.
-void draw_box(const std::vector<std::vector<uint8_t>>& decoded, const Geometry& g,
-              uint8_t palette) {
+void draw_box(const std::vector<std::string>& lines, const Geometry& g, uint8_t palette) {
     const int width = g.width;
     const uint8_t frame = script::palette_attribute(palette, 4);
     const uint8_t text = script::palette_attribute(palette, 1);
     put_cell(g.left, g.top, kTopLeft, frame);
     for (int c = g.left + 1; c < g.right; ++c) put_cell(uint8_t(c), g.top, kHorizontal, frame);
     put_cell(g.right, g.top, kTopRight, frame);
-    for (size_t k = 0; k < decoded.size(); ++k) {
+    for (size_t k = 0; k < lines.size(); ++k) {
         const auto r = uint8_t(g.top + 1 + k);
         put_cell(g.left, r, kVertical, frame);
-        const int blanks = (width - int(decoded[k].size()) - 1) / 2;
+        const int blanks = (width - int(platform::text_width(lines[k])) - 1) / 2;
         int c = g.left + 1;
-        for (int n = 0; n < blanks; ++n) put_cell(uint8_t(c++), r, ' ', text);
-        for (uint8_t ch : decoded[k]) put_cell(uint8_t(c++), r, ch, text);
-        for (; c < g.right; ++c) put_cell(uint8_t(c), r, ' ', text);
+        for (int n = 0; n < blanks; ++n) put_cell(uint8_t(c++), r, U' ', text);
+        c = put_text(uint8_t(c), r, lines[k], text, g.right);
+        for (; c < g.right; ++c) put_cell(uint8_t(c), r, U' ', text);
         put_cell(g.right, r, kVertical, frame);
     }
     put_cell(g.left, g.bottom, kBottomLeft, frame);
     for (int c = g.left + 1; c < g.right; ++c) put_cell(uint8_t(c), g.bottom, kHorizontal, frame);
     put_cell(g.right, g.bottom, kBottomRight, frame);
-}
-
-std::vector<std::vector<uint8_t>> decode_lines(const std::vector<std::string>& lines,
-                                               int& longest) {
-    std::vector<std::vector<uint8_t>> decoded;
-    decoded.reserve(lines.size());
-    longest = 0;
-    for (const auto& line : lines) {
-        decoded.push_back(platform::decode_text(line));
-        if (int(decoded.back().size()) > longest) longest = int(decoded.back().size());
-    }
-    return decoded;
 }
 
 // Pushes, places and draws the box. False, with the stack as it was, when it does not fit
@@ -69,10 +58,8 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
     const uint8_t next_level = uint8_t(w.level + 1);
     if (next_level >= window_levels) return false;
 
-    int longest = 0;
-    const std::vector<std::vector<uint8_t>> decoded = decode_lines(lines, longest);
     const std::optional<Geometry> placed = text_box_geometry(
-        int(lines.size()), longest, column, row, video.screen_columns, video.last_row);
+        int(lines.size()), longest_line(lines), column, row, video.screen_columns, video.last_row);
     if (!placed) return false;
     const Geometry g = *placed;
 
@@ -90,7 +77,7 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
         entry.saved_cells = save_cells(g);
     }
 
-    draw_box(decoded, g, palette);
+    draw_box(lines, g, palette);
 
     if (kind == BoxKind::window) {
         if (w.shadow_active) draw_shadow(g);
@@ -103,6 +90,12 @@ bool place_box(const std::vector<std::string>& lines, uint8_t column, uint8_t ro
 }
 
 }  // namespace
+
+int longest_line(const std::vector<std::string>& lines) {
+    size_t longest = 0;
+    for (const auto& line : lines) longest = std::max(longest, platform::text_width(line));
+    return int(longest);
+}
 
 std::optional<Geometry> text_box_geometry(int line_count, int longest, uint8_t column,
                                           uint8_t row, int columns, int last_row) {
@@ -149,16 +142,14 @@ std::vector<std::string> error_lines(std::string_view first, std::string_view se
 }
 
 void draw_text_box(const WindowLevel& box) {
-    int longest = 0;
-    draw_box(decode_lines(box.content.box_lines, longest), box.geometry, box.content.box_palette);
+    draw_box(box.content.box_lines, box.geometry, box.content.box_palette);
     if (windows.shadow_active) draw_shadow(box.geometry);
     ++windows.drawn_active;
 }
 
 std::optional<Geometry> place_text_box(const WindowLevel& box, int columns, int last_row) {
-    int longest = 0;
-    decode_lines(box.content.box_lines, longest);
-    return text_box_geometry(int(box.content.box_lines.size()), longest, box.content.box_column,
+    return text_box_geometry(int(box.content.box_lines.size()), longest_line(box.content.box_lines),
+                             box.content.box_column,
                              box.content.box_row, columns, last_row);
 }
 

@@ -12,7 +12,9 @@
 
 namespace screen {
 
-// Where a box of `line_count` lines, the longest `longest` characters, stands when asked for
+// The cells the widest of the lines takes.
+int longest_line(const std::vector<std::string>& lines);
+// Where a box of `line_count` lines, the longest `longest` cells wide, stands when asked for
 // at (column, row), 255 centred, on a screen of `columns` x (`last_row` + 1); nothing when it
 // does not fit. A box may touch the last column; it never reaches the footer row.
 std::optional<Geometry> text_box_geometry(int line_count, int longest, uint8_t column,

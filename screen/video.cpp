@@ -1,6 +1,8 @@
 // The cell grid, the cursor and pointer, and the choice of colour or monochrome.
 #include "screen/video.h"
 
+#include <algorithm>
+
 #include "app/fatal.h"
 #include "platform/text.h"
 #include "script/settings.h"
@@ -68,9 +70,9 @@ void init_mouse() {
     video.pointer_visibility = -1;
 }
 
-void put_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) {
+void put_cell(uint8_t column, uint8_t row, char32_t ch, uint8_t attr) {
     if (column >= video.screen_columns || row > video.last_row) return;
-    video.grid.at(column, row) = platform::Cell{ch, attr};
+    video.grid.at(column, row) = platform::make_cell(ch, attr);
 }
 
 uint8_t get_attribute(uint8_t column, uint8_t row) {
@@ -83,17 +85,43 @@ void set_attribute(uint8_t column, uint8_t row, uint8_t attr) {
     video.grid.at(column, row).attr = attr;
 }
 
-void fill_screen(uint8_t ch, uint8_t attr) {
-    for (auto& cell : video.grid.cells) cell = platform::Cell{ch, attr};
+void fill_screen(char32_t ch, uint8_t attr) {
+    const platform::Cell cell = platform::make_cell(ch, attr);
+    for (auto& c : video.grid.cells) c = cell;
 }
 
-uint8_t put_text(uint8_t column, uint8_t row, std::string_view bytes, uint8_t attr) {
-    for (uint8_t ch : platform::decode_text(bytes)) {
-        if (column >= video.screen_columns) break;
-        put_cell(column, row, ch, attr);
-        ++column;
+std::vector<platform::Cell> text_cells(std::string_view bytes, uint8_t attr, size_t room) {
+    std::vector<platform::Cell> cells;
+    cells.reserve(std::min(bytes.size(), room));
+    // Where the character that combining marks go with stands; none before the first.
+    size_t base = SIZE_MAX;
+    for (size_t i = 0; i < bytes.size();) {
+        const platform::TextCharacter t = platform::character_at(bytes, i);
+        i += t.bytes;
+        if (t.width == 0) {
+            if (base != SIZE_MAX) cells[base] = platform::with_mark(cells[base], t.ch);
+            continue;
+        }
+        if (cells.size() + t.width > room) {
+            // Half a wide character would be cut off: a blank where it would start.
+            if (cells.size() < room) cells.push_back(platform::make_cell(U' ', attr));
+            break;
+        }
+        base = cells.size();
+        cells.push_back(platform::make_cell(t.ch, attr, t.width == 2));
+        if (t.width == 2) cells.push_back(platform::make_cell(platform::wide_right, attr));
     }
-    return column;
+    return cells;
+}
+
+uint8_t put_text(uint8_t column, uint8_t row, std::string_view bytes, uint8_t attr,
+                 uint8_t limit) {
+    const int end = std::min<int>(limit, video.screen_columns);
+    if (row > video.last_row || column >= end) return column;
+    int c = column;
+    for (const platform::Cell& cell : text_cells(bytes, attr, size_t(end - column)))
+        video.grid.at(uint8_t(c++), row) = cell;
+    return uint8_t(c);
 }
 
 void hide_cursor() { video.cursor.visible = false; }

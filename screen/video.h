@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -34,13 +35,24 @@ void reset_video();
 void init_video(std::string_view display_word);
 void init_mouse();
 
-void put_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr);
+// Cells take Unicode characters: a code page 437 byte is given as the character it shows
+// (platform::cp437_to_unicode), never as the byte.
+void put_cell(uint8_t column, uint8_t row, char32_t ch, uint8_t attr);
+void put_cell(uint8_t column, uint8_t row, uint8_t, uint8_t attr) = delete;
+void put_cell(uint8_t column, uint8_t row, int, uint8_t attr) = delete;
 uint8_t get_attribute(uint8_t column, uint8_t row);
 void set_attribute(uint8_t column, uint8_t row, uint8_t attr);
-void fill_screen(uint8_t ch, uint8_t attr);
-// Writes a text's decoded characters from (column, row) on, never past the last column.
-// Returns the column after the last character written.
-uint8_t put_text(uint8_t column, uint8_t row, std::string_view bytes, uint8_t attr);
+void fill_screen(char32_t ch, uint8_t attr);
+void fill_screen(uint8_t, uint8_t attr) = delete;
+void fill_screen(int, uint8_t attr) = delete;
+// Writes a text's characters from (column, row) on, each in the cells it takes, stopping
+// before `limit` (and the last column): a wide character that would cross it leaves a
+// blank there instead, and combining marks go with the character before them. Returns the
+// column after the last cell written.
+uint8_t put_text(uint8_t column, uint8_t row, std::string_view bytes, uint8_t attr,
+                 uint8_t limit = 255);
+// The cells put_text writes for a text in at most `room` cells, from the first.
+std::vector<platform::Cell> text_cells(std::string_view bytes, uint8_t attr, size_t room);
 
 void hide_cursor();
 void restore_cursor();

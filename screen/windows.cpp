@@ -33,30 +33,19 @@ uint8_t top_palette() {
 
 namespace {
 
-constexpr uint8_t kTopLeft = 0xC9, kTopRight = 0xBB, kDouble = 0xCD, kSide = 0xBA;
-constexpr uint8_t kTitleLeft = 0xCC, kTitleRight = 0xB9;
-constexpr uint8_t kDividerLeft = 0xC7, kDividerRight = 0xB6, kSingle = 0xC4;
-constexpr uint8_t kBottomLeft = 0xC8, kBottomRight = 0xBC;
+constexpr char32_t kTopLeft = U'╔', kTopRight = U'╗', kDouble = U'═', kSide = U'║';
+constexpr char32_t kTitleLeft = U'╠', kTitleRight = U'╣';
+constexpr char32_t kDividerLeft = U'╟', kDividerRight = U'╢', kSingle = U'─';
+constexpr char32_t kBottomLeft = U'╚', kBottomRight = U'╝';
 
-// Writes the decoded text from `column`, stopping before `limit`; the column after it.
-uint8_t put_clipped(uint8_t column, uint8_t row, std::string_view text, uint8_t attr,
-                    uint8_t limit) {
-    for (uint8_t ch : platform::decode_text(text)) {
-        if (column >= limit) break;
-        put_cell(column, row, ch, attr);
-        ++column;
-    }
-    return column;
-}
-
-void fill_row(uint8_t from, uint8_t to, uint8_t row, uint8_t ch, uint8_t attr) {
+void fill_row(uint8_t from, uint8_t to, uint8_t row, char32_t ch, uint8_t attr) {
     for (int c = from; c < to; ++c) put_cell(uint8_t(c), row, ch, attr);
 }
 
 // The character before an option's text in quick-select mode: "1".."9", then "A" on.
-uint8_t quick_select_char(uint8_t number) {
-    uint8_t ch = uint8_t(number + '0');
-    if (ch > '9') ch = uint8_t(ch + 7);
+char32_t quick_select_char(uint8_t number) {
+    char32_t ch = char32_t(number + '0');
+    if (ch > '9') ch += 7;
     return ch;
 }
 
@@ -182,9 +171,9 @@ void draw_window(const WindowLevel* top, const script::MenuItem* line) {
     put_cell(g.left, title_row, kSide, frame);
     const int title_blanks = (g.width - menu->title_length) / 2;
     uint8_t c = uint8_t(g.left + 1);
-    fill_row(c, uint8_t(c + title_blanks), title_row, ' ', title_attr);
-    c = put_clipped(uint8_t(c + title_blanks), title_row, menu->title, title_attr, g.right);
-    fill_row(c, g.right, title_row, ' ', title_attr);
+    fill_row(c, uint8_t(c + title_blanks), title_row, U' ', title_attr);
+    c = put_text(uint8_t(c + title_blanks), title_row, menu->title, title_attr, g.right);
+    fill_row(c, g.right, title_row, U' ', title_attr);
     put_cell(g.right, title_row, kSide, frame);
 
     put_cell(g.left, uint8_t(g.top + 2), kTitleLeft, frame);
@@ -198,21 +187,21 @@ void draw_window(const WindowLevel* top, const script::MenuItem* line) {
             const uint8_t attr = uint8_t(bg | (item == line ? p[4] : p[1]));
             put_cell(g.left, r, kSide, frame);
             c = uint8_t(g.left + 1);
-            put_cell(c++, r, ' ', attr);
+            put_cell(c++, r, U' ', attr);
             if (top->numbered) {
                 put_cell(c++, r, quick_select_char(item->number), attr);
-                put_cell(c++, r, ')', attr);
-                put_cell(c++, r, ' ', attr);
+                put_cell(c++, r, U')', attr);
+                put_cell(c++, r, U' ', attr);
             }
-            c = put_clipped(c, r, item->text, attr, g.right);
-            fill_row(c, g.right, r, ' ', attr);
+            c = put_text(c, r, item->text, attr, g.right);
+            fill_row(c, g.right, r, U' ', attr);
             put_cell(g.right, r, kSide, frame);
         } else {
             put_cell(g.left, r, kDividerLeft, frame);
             const int rule = (g.width - item->text_length) / 2;
             c = uint8_t(g.left + 1);
             fill_row(c, uint8_t(c + rule), r, kSingle, frame);
-            c = put_clipped(uint8_t(c + rule), r, item->text, frame, g.right);
+            c = put_text(uint8_t(c + rule), r, item->text, frame, g.right);
             fill_row(c, g.right, r, kSingle, frame);
             put_cell(g.right, r, kDividerRight, frame);
         }
@@ -267,6 +256,22 @@ void rest_cursor_on_highlight() {
         rest_cursor(uint8_t(g.left + 2), uint8_t(g.top + e.item->number + 2));
 }
 
+size_t draw_input_line(const WindowLevel& level, size_t blank_to) {
+    const Geometry& g = level.geometry;
+    if (!level.menu || g.right < g.left + 3) return 0;
+    const auto column = uint8_t(g.left + 2);
+    const auto row = uint8_t(g.top + 3);
+    const uint8_t colours = script::palette_attribute(level.menu->palette, 1);
+    const std::string_view shown = level.content.input;
+    const size_t room = size_t(g.right - column - 1);
+    const std::string_view tail = shown.substr(platform::suffix_in_cells(shown, room));
+    const uint8_t end = put_text(column, row, tail, colours, uint8_t(column + room));
+    for (size_t c = end; c < column + std::min(blank_to, room); ++c)
+        put_cell(uint8_t(c), row, U' ', colours);
+    move_cursor(end, row);
+    return size_t(end - column);
+}
+
 void close_windows(int count) {
     auto& w = windows;
     if (w.shadow_active) remove_shadow();
@@ -304,7 +309,8 @@ void restore_cells(const Geometry& g, std::vector<platform::Cell>& buffer) {
     size_t i = 0;
     for (int r = g.top; r <= g.bottom; ++r)
         for (int c = g.left; c <= g.right; ++c, ++i)
-            if (i < buffer.size()) put_cell(uint8_t(c), uint8_t(r), buffer[i].ch, buffer[i].attr);
+            if (i < buffer.size() && c < video.screen_columns && r <= video.last_row)
+                video.grid.at(uint8_t(c), uint8_t(r)) = buffer[i];
     std::vector<platform::Cell>().swap(buffer);
 }
 
@@ -352,7 +358,7 @@ void remove_shadow() {
                       w.shadow_cells[size_t(video.screen_columns + k)]);
 }
 
-void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) {
+void put_background_cell(uint8_t column, uint8_t row, platform::Cell cell) {
     auto& w = windows;
     if (column >= video.screen_columns || row > video.last_row) return;
     auto contains = [&](const Geometry& g) {
@@ -367,7 +373,7 @@ void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) 
             if (!contains(g)) continue;
             // Level 0 keeps no cells: what lies under the first menu is never uncovered.
             const size_t i = size_t(row - g.top) * size_t(g.width + 1) + size_t(column - g.left);
-            if (i < e.saved_cells.size()) e.saved_cells[i] = platform::Cell{ch, attr};
+            if (i < e.saved_cells.size()) e.saved_cells[i] = cell;
             return;
         }
     }
@@ -379,12 +385,12 @@ void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr) 
         else if (column == g.right + 1 && row > g.top && row <= g.bottom)
             k = size_t(video.screen_columns) + size_t(row - g.top);
         if (k != 0 && k < w.shadow_cells.size()) {
-            w.shadow_cells[k] = attr;
-            video.grid.at(column, row).ch = ch;
+            w.shadow_cells[k] = uint8_t(cell.attr);
+            video.grid.at(column, row).ch = cell.ch;
             return;
         }
     }
-    put_cell(column, row, ch, attr);
+    video.grid.at(column, row) = cell;
 }
 
 void allocate_shadow_cells() {
@@ -400,7 +406,7 @@ void allocate_shadow_cells() {
 
 void TransientWindow::set_title(std::string_view title) {
     menu_.title = texts_.keep(title);
-    menu_.title_length = uint8_t(std::min<size_t>(platform::decoded_length(title), 255));
+    menu_.title_length = uint8_t(std::min<size_t>(platform::text_width(title), 255));
 }
 
 void TransientWindow::place(uint8_t column, uint8_t row, uint8_t palette) {
@@ -413,7 +419,7 @@ script::MenuItem& TransientWindow::add_line(std::string_view text, bool choosabl
     script::MenuItem* const last = lines_.last();
     script::MenuItem& line = *lines_.add();
     line.text = texts_.keep(text);
-    line.text_length = uint8_t(std::min<size_t>(platform::decoded_length(text), 255));
+    line.text_length = uint8_t(std::min<size_t>(platform::text_width(text), 255));
     line.number = uint8_t(lines_.size());
     if (choosable && choosable_.size() == 0) choosable_.add();
     line.commands = choosable ? choosable_.last() : nullptr;

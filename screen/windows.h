@@ -31,14 +31,15 @@ struct Geometry {
 
 // What a level needs to be drawn again at another size (a rebuilt screen) beyond its menu: a
 // text box's lines, the place it asked for and its palette; an input box's shown characters
-// (the typed text, or an X for each character of a password), and whether its row is the
-// default one below the middle of the screen, which follows the screen's height.
+// (the typed text as drawing decodes it, or an X for each character of a password), and
+// whether its row is the default one below the middle of the screen, which follows the
+// screen's height.
 struct LevelContent {
     std::vector<std::string> box_lines;
     uint8_t box_column = 255, box_row = 255, box_palette = 0;
     bool input_box = false;
     bool row_below_middle = false;
-    std::vector<uint8_t> input;
+    std::string input;
 };
 
 struct WindowLevel {
@@ -122,6 +123,10 @@ void move_highlight(script::MenuItem* line);
 // The terminal's cursor onto the first character of the highlighted line of the highest menu
 // open (a box above it leaves it there).
 void rest_cursor_on_highlight();
+// An input box's line: as much of the end of what it shows (content.input) as fits before
+// the cell kept for the cursor, in the option colours, blanks over the rest of the first
+// `blank_to` cells (what it showed before); the cursor after it. The cells it shows now.
+size_t draw_input_line(const WindowLevel& level, size_t blank_to = 0);
 // Closes `count` windows from the top, restoring the cells under each; the first menu stays.
 void close_windows(int count = 1);
 void pop_level();
@@ -134,7 +139,7 @@ void remove_shadow();
 // where nothing covers it; where a window or box does, into the saved cells of the lowest
 // one, so that it shows when that one closes; under a display box not at all. Under the
 // shadow only the character changes now, the attribute when the shadow goes.
-void put_background_cell(uint8_t column, uint8_t row, uint8_t ch, uint8_t attr);
+void put_background_cell(uint8_t column, uint8_t row, platform::Cell cell);
 // Allocates shadow_cells for the screen size.
 void allocate_shadow_cells();
 

@@ -87,7 +87,7 @@ void function_key(std::string_view d, ScriptFile&) {
     const uint8_t n = parse_number(d, 0, 0);
     if (n == 0 || n > 10) app::fatal_error(Message::ILLEGAL_VALUE);
     MenuItem* record = block_record(d.substr(value_after_equals(d)));
-    record->text_length = uint8_t(std::min<size_t>(platform::decoded_length(record->text), 255));
+    record->text_length = uint8_t(std::min<size_t>(platform::text_width(record->text), 255));
     record->number = 0;
     records.key_table[n] = record;
     if (loader.watcher) loader.watcher->key_defined(n, *record);

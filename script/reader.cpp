@@ -42,9 +42,9 @@ bool plain_ascii(std::string_view text) {
     return (high & 0x8080808080808080u) == 0;
 }
 
-uint8_t decoded_length(std::string_view text) {
-    // A byte below 0x80 is one character.
-    const size_t n = plain_ascii(text) ? text.size() : platform::decoded_length(text);
+uint8_t cells_of(std::string_view text) {
+    // A byte below 0x80 is one character of one cell (a control byte shows its glyph).
+    const size_t n = plain_ascii(text) ? text.size() : platform::text_width(text);
     return n > 255 ? 255 : uint8_t(n);
 }
 
@@ -287,7 +287,7 @@ void add_menu(std::string_view line) {
         v < line.size() ? line.substr(1, v - 2) : line.substr(1);
     Menu* menu = records.new_menu();
     menu->title = records.keep_text(title);
-    menu->title_length = decoded_length(title);
+    menu->title_length = cells_of(title);
     if (!records.first_menu) {
         records.first_menu = menu;
     } else {
@@ -314,7 +314,7 @@ void add_item(std::string_view line) {
     if (menu->item_count == most_items) app::fatal_error(Message::UNEXPECTED_STRUCTURE);
     MenuItem* item = records.new_item();
     item->text = records.keep_text(line);
-    item->text_length = decoded_length(line);
+    item->text_length = cells_of(line);
     // After a block directive the item still joins the menu of the last heading.
     item->previous = loader.menu_tail;
     if (loader.menu_tail)

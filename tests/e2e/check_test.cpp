@@ -119,6 +119,11 @@ TEST_P(NoTerminalTest, ErrorsAreOneLineNamingFileAndLine) {
 // Each warning on a small script: what a start shows only later, or never. Exit code 0,
 // or 1 with --strict.
 TEST_P(NoTerminalTest, WarningsTellWhatAStartWouldShowLater) {
+    const auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int k = 0; k < n; ++k) out += text;
+        return out;
+    };
     const bool floppy_here = fs::exists("/dev/fd0") || fs::exists("/sys/block/fd0");
     struct Case {
         const char* what;
@@ -150,10 +155,17 @@ TEST_P(NoTerminalTest, WarningsTellWhatAStartWouldShowLater) {
          "m.mnu:4: warning: menu \"S\" has no option to choose: opening it shows \"The menu has no "
          "choosable options.\"\n"},
         {"a #display box too large", big_box,
-         "m.mnu:3: warning: the #display box (23 lines, the longest 4 characters) does not fit on "
+         "m.mnu:3: warning: the #display box (23 lines, the longest 4 columns) does not fit on "
          "80 x 25: it shows \"The box is too large.\"\n"},
         {"a display box too large", ok + "#display\n \"" + std::string(78, 'x') + "\"\n",
-         "m.mnu:4: warning: the display box (1 lines, the longest 78 characters) does not fit on "
+         "m.mnu:4: warning: the display box (1 lines, the longest 78 columns) does not fit on "
+         "80 x 25: it shows \"The box is too large.\"\n"},
+        // Widths in cells: a Japanese character takes two.
+        {"a menu of wide characters too wide for 80 x 25", "%M\n" + repeat("日", 38) + "\n echo\n",
+         "m.mnu:1: warning: menu \"M\" (1 lines, 79 columns wide) is too large for 80 x 25: at most "
+         "17 lines and 78 columns with the frame; it shows \"The menu is too large.\"\n"},
+        {"a display box of wide characters", ok + "#display\n \"" + repeat("日", 39) + "\"\n",
+         "m.mnu:4: warning: the display box (1 lines, the longest 78 columns) does not fit on "
          "80 x 25: it shows \"The box is too large.\"\n"},
         {"an #if without #endif", ok + "#if_exist /\nB\n echo\n",
          "m.mnu:4: warning: #if_exist without #endif: the section runs to the end of the file\n"},

@@ -1,10 +1,11 @@
 // Fuzz target for the key decoder: any byte stream, split into reads as a terminal's input
 // would be and with pauses between some of them, gives no crash and no hang, holds no
-// more than a sequence's worth at any time, makes no more events than bytes, and leaves
-// nothing held once input has paused.
+// more than a sequence's worth at any time, makes no more events than bytes, gives back a
+// typed character as bytes that were sent, and leaves nothing held once input has paused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/keys.h"
@@ -40,7 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             flush_decoder(decoder);
             require(decoder.held.empty());
         }
-        for (const platform::Key& k : decoder.keys) require(k.ch != 0 || k.scan != 0);
+        for (const platform::Key& k : decoder.keys) {
+            require(k.ch != 0 || k.scan != 0 || k.text != 0);
+            // A typed character is kept as the bytes that were sent for it.
+            if (k.text != 0) {
+                const std::string sent = typed_bytes(decoder, k.text);
+                require(!sent.empty() && bytes.substr(0, at).find(sent) != std::string_view::npos);
+            }
+        }
         events += decoder.keys.size() + decoder.pointers.size();
         require(events <= at);
         decoder.keys.clear();

@@ -33,7 +33,7 @@ TEST_F(ClockHeader, RightAlignedEndingThreeFromTheRight) {
 TEST_F(ClockHeader, RedrawsOnlyWhenTheMinuteChanges) {
     set_time(host, 14, 7);
     interaction::update_clock();
-    screen::fill_screen('#', 0x07);
+    screen::fill_screen(U'#', 0x07);
     set_time(host, 15, 7);  // another hour, same minute: nothing happens
     interaction::update_clock();
     EXPECT_EQ(row_text(1), std::string(80, '#'));
@@ -65,7 +65,7 @@ TEST_F(ClockHeader, NotimeDrawsNothing) {
 TEST_F(ClockHeader, ForcedUpdateAfterSixtyOne) {
     set_time(host, 14, 7);
     interaction::update_clock();
-    screen::fill_screen('#', 0x07);
+    screen::fill_screen(U'#', 0x07);
     interaction::clock.last_minute = 61;
     interaction::update_clock();
     EXPECT_EQ(cells(53, 1, 25), "Tuesday, March 5, 2:07 pm");
@@ -83,7 +83,7 @@ TEST_P(ClockCut, NeverPastTheFrameNorOffTheRow) {
     const CutCase& c = GetParam();
     host.screen_columns = c.columns;
     screen::init_video("");
-    screen::fill_screen('|', 0x07);
+    screen::fill_screen(U'|', 0x07);
     script::replace_message(script::Message::CLOCK_FORMAT, c.format);
     set_time(host, 8, 0);
     interaction::update_clock();
@@ -140,7 +140,7 @@ TEST_F(ClockHeader, RunOutTimerBlanksEveryMinuteWhileTheSaverRunsEvenWithNotime)
     s.timer_countdown = 0;
     s.saver_message = "Gone fishing";
     set_time(host, 10, 0);
-    screen::fill_screen('#', 0x1F);
+    screen::fill_screen(U'#', 0x1F);
     // Outside the saver loop (a timer option waiting for a key) nothing is blanked.
     interaction::update_clock();
     EXPECT_EQ(row_text(1), std::string(80, '#'));

@@ -1,6 +1,7 @@
 // Test helpers for the interaction, the runner and the hand-off.
 #include "script/environment.h"
 #include "support/interaction_fixture.h"
+#include "support/cells.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,7 +79,7 @@ void ScriptFixture::load(const std::string& text) {
 script::Menu* make_menu(const std::string& title) {
     script::Menu* m = script::records.new_menu();
     m->title = script::records.keep_text(title);
-    m->title_length = uint8_t(platform::decoded_length(title));
+    m->title_length = uint8_t(platform::text_width(title));
     if (!script::records.first_menu) {
         script::records.first_menu = m;
     } else {
@@ -94,7 +95,7 @@ namespace {
 script::MenuItem* add_line(script::Menu* menu, const std::string& text) {
     script::MenuItem* item = script::records.new_item();
     item->text = script::records.keep_text(text);
-    item->text_length = uint8_t(platform::decoded_length(text));
+    item->text_length = uint8_t(platform::text_width(text));
     item->number = uint8_t(++menu->item_count);
     if (!menu->first_item) {
         menu->first_item = item;
@@ -221,7 +222,7 @@ int run_shell(const std::string& command) {
 std::string row_text(int row) {
     std::string s;
     const auto& g = screen::video.grid;
-    for (int x = 0; x < g.columns; ++x) s += char(g.at(uint8_t(x), uint8_t(row)).ch);
+    for (int x = 0; x < g.columns; ++x) corvalis_test::append_cp437(s, g.at(uint8_t(x), uint8_t(row)));
     return s;
 }
 

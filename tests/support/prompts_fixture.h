@@ -22,16 +22,17 @@
 #include "script/messages.h"
 #include "script/records.h"
 #include "script/settings.h"
+#include "support/cells.h"
 #include "script/substitution.h"
 
 namespace corvalis_test {
 
-// The rows of a grid as text (code page 437 bytes, ASCII for the texts tested here).
+// The rows of a grid as text, a byte a cell (code page 437).
 inline std::vector<std::string> grid_rows(const platform::Grid& grid) {
     std::vector<std::string> rows;
     for (uint8_t r = 0; r <= grid.last_row; ++r) {
         std::string row;
-        for (uint8_t c = 0; c < grid.columns; ++c) row += char(grid.at(c, r).ch);
+        for (uint8_t c = 0; c < grid.columns; ++c) append_cp437(row, grid.at(c, r));
         rows.push_back(row);
     }
     return rows;
@@ -103,11 +104,11 @@ protected:
         platform::set_host(nullptr);
     }
 
-    // The characters of a screen row (code page 437 bytes, which are ASCII here).
+    // The characters of a screen row, a byte a cell (code page 437).
     static std::string row_text(uint8_t row) {
         std::string out;
         for (uint8_t c = 0; c < screen::video.screen_columns; ++c)
-            out += char(screen::video.grid.at(c, row).ch);
+            append_cp437(out, screen::video.grid.at(c, row));
         return out;
     }
     static std::string cells(uint8_t column, uint8_t row, size_t count) {

@@ -28,7 +28,7 @@ uint8_t row_end(uint8_t to) { return to > screen::video.screen_columns ? screen:
 std::string row_text(uint8_t row, uint8_t from, uint8_t to) {
     std::string out;
     for (int c = from; c < row_end(to); ++c)
-        platform::append_utf8(out, platform::cp437_to_unicode(char_at(uint8_t(c), row)));
+        platform::append_cell_text(out, screen::video.grid.at(uint8_t(c), row));
     return out;
 }
 
@@ -58,7 +58,9 @@ std::string attribute_map(uint8_t row, const std::map<uint8_t, char>& legend, ui
 }
 
 uint8_t attr_at(uint8_t column, uint8_t row) { return screen::video.grid.at(column, row).attr; }
-uint8_t char_at(uint8_t column, uint8_t row) { return screen::video.grid.at(column, row).ch; }
+char32_t char_at(uint8_t column, uint8_t row) {
+    return platform::cell_character(screen::video.grid.at(column, row));
+}
 std::vector<platform::Cell> snapshot() { return screen::video.grid.cells; }
 
 std::filesystem::path make_temp_dir(const std::string& tag) {
@@ -95,7 +97,7 @@ script::Menu* add_menu(const std::string& title, const std::vector<Line>& lines,
     auto& r = script::records;
     auto* menu = r.new_menu();
     menu->title = script::records.keep_text(title);
-    menu->title_length = uint8_t(platform::decoded_length(title));
+    menu->title_length = uint8_t(platform::text_width(title));
     menu->column = column;
     menu->row = row;
     menu->palette = palette;
@@ -103,7 +105,7 @@ script::Menu* add_menu(const std::string& title, const std::vector<Line>& lines,
     for (const auto& wanted : lines) {
         auto* item = r.new_item();
         item->text = script::records.keep_text(wanted.text);
-        item->text_length = uint8_t(platform::decoded_length(wanted.text));
+        item->text_length = uint8_t(platform::text_width(wanted.text));
         item->number = uint8_t(++menu->item_count);
         item->commands = command_list(wanted.commands);
         item->previous = last;
@@ -130,7 +132,7 @@ script::MenuItem* add_function_key(int key, const std::string& label,
                                    std::vector<std::string> commands) {
     auto* item = script::records.new_item();
     item->text = script::records.keep_text(label);
-    item->text_length = uint8_t(platform::decoded_length(label));
+    item->text_length = uint8_t(platform::text_width(label));
     item->commands = command_list(commands);
     // Loading empties a slot whose definition has no commands.
     script::records.key_table[size_t(key)] = item->commands ? item : nullptr;
@@ -179,8 +181,7 @@ std::string ScreenTest::waited_row(size_t index, uint8_t row, uint8_t from, uint
     std::string out;
     const auto& cells = waits.at(index);
     for (int c = from; c < row_end(to); ++c)
-        platform::append_utf8(
-            out, platform::cp437_to_unicode(cells[size_t(row) * screen::video.screen_columns + size_t(c)].ch));
+        platform::append_cell_text(out, cells[size_t(row) * screen::video.screen_columns + size_t(c)]);
     return out;
 }
 

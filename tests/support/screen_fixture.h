@@ -20,7 +20,8 @@ namespace screen_test {
 // events, clock, hand-off, answers).
 void reset_all_globals();
 
-// The characters of row `row`, columns [from, to), as UTF-8 (to 255: the end of the row).
+// The characters of row `row`, columns [from, to), as UTF-8 (to 255: the end of the row); the
+// right half of a wide character adds nothing.
 std::string row_text(uint8_t row, uint8_t from = 0, uint8_t to = 255);
 // The whole grid, rows joined by '\n'.
 std::string screen_text();
@@ -30,8 +31,8 @@ std::vector<uint8_t> row_attributes(uint8_t row, uint8_t from = 0, uint8_t to = 
 std::string attribute_map(uint8_t row, const std::map<uint8_t, char>& legend, uint8_t from = 0,
                           uint8_t to = 255);
 uint8_t attr_at(uint8_t column, uint8_t row);
-// The code page 437 byte of a cell.
-uint8_t char_at(uint8_t column, uint8_t row);
+// The character of a cell, without its marks (0 for the right half of a wide one).
+char32_t char_at(uint8_t column, uint8_t row);
 // A copy of every cell, for comparing the screen before and after.
 std::vector<platform::Cell> snapshot();
 

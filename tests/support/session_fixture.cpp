@@ -61,7 +61,7 @@ namespace {
     for (int r = 0; r <= g.last_row; ++r)
         for (int c = 0; c < g.columns; ++c) {
             const bool in_text = r == row && c >= column && c < column + int(text.size());
-            const platform::Cell want{uint8_t(in_text ? text[size_t(c - column)] : ' '), 0x07};
+            const platform::Cell want{uint32_t(in_text ? text[size_t(c - column)] : ' '), 0x07};
             if (g.at(uint8_t(c), uint8_t(r)) != want)
                 return ::testing::AssertionFailure()
                        << "cell " << c << "," << r << " of the notice: "
@@ -154,7 +154,7 @@ namespace {
 std::string row_chars(const platform::Grid& g, int row) {
     std::string out;
     for (int c = 0; c < g.columns; ++c)
-        platform::append_utf8(out, platform::cp437_to_unicode(g.at(uint8_t(c), uint8_t(row)).ch));
+        platform::append_cell_text(out, g.at(uint8_t(c), uint8_t(row)));
     return out;
 }
 

@@ -131,7 +131,7 @@ TEST_F(FloppyBoxes, BoxesTakeThePaletteOfTheTopMenu) {
         // Find the request box's top-left corner and read its frame attribute.
         for (uint8_t r = 0; r <= screen::video.last_row && !frame_attr; ++r)
             for (uint8_t col = 0; col < screen::video.screen_columns; ++col)
-                if (screen::video.grid.at(col, r).ch == 0xDA && r > 2) {
+                if (screen::video.grid.at(col, r).ch == U'┌' && r > 2) {
                     frame_attr = screen::video.grid.at(col, r).attr;
                     break;
                 }

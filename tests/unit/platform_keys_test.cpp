@@ -18,6 +18,8 @@ using platform::Pointer;
 
 Key ch(uint8_t c) { return Key{c, 0}; }
 Key ext(uint8_t scan) { return Key{0, scan}; }
+// A character above ASCII: its code page 437 code (0 for none) and itself.
+Key text(uint8_t cp437, char32_t u) { return Key{cp437, 0, u}; }
 
 std::vector<Key> keys_of(KeyDecoder& d) { return {d.keys.begin(), d.keys.end()}; }
 
@@ -145,16 +147,20 @@ const std::vector<KeyCase> kKeyCases = {
     {"keypad_digits", "\x1bOp\x1bOy", {ch('0'), ch('9')}},
     {"keypad_operators", "\x1bOk\x1bOm", {ch('+'), ch('-')}},
     // UTF-8 characters become code page 437 codes, or nothing.
-    {"utf8_e_acute", "\xc3\xa9", {ch(0x82)}},
-    {"utf8_u_umlaut", "\xc3\xbc", {ch(0x81)}},
-    {"utf8_pound", "\xc2\xa3", {ch(0x9C)}},
-    {"utf8_box_line", "\xe2\x94\x80", {ch(0xC4)}},
-    {"utf8_no_break_space", "\xc2\xa0", {ch(0xFF)}},
-    {"utf8_euro_has_no_code", "\xe2\x82\xac", {}},
-    {"utf8_smiley_is_no_control_key", "\xe2\x98\xba", {}},
-    {"utf8_note_is_no_enter", "\xe2\x99\xaa", {}},
-    {"utf8_four_bytes_dropped", "\xf0\x9f\x98\x80", {}},
-    {"utf8_between_letters", "a\xc3\xa9z", {ch('a'), ch(0x82), ch('z')}},
+    {"utf8_e_acute", "\xc3\xa9", {text(0x82, U'é')}},
+    {"utf8_u_umlaut", "\xc3\xbc", {text(0x81, U'ü')}},
+    {"utf8_pound", "\xc2\xa3", {text(0x9C, U'£')}},
+    {"utf8_box_line", "\xe2\x94\x80", {text(0xC4, U'─')}},
+    {"utf8_no_break_space", "\xc2\xa0", {text(0xFF, U'\u00A0')}},
+    {"utf8_euro_has_no_code", "\xe2\x82\xac", {text(0, U'€')}},
+    {"utf8_cyrillic", "\xd0\x96", {text(0, U'Ж')}},
+    {"utf8_japanese", "\xe6\x97\xa5", {text(0, U'日')}},
+    {"utf8_combining_mark", "\xcc\x81", {text(0, U'\u0301')}},
+    {"utf8_c1_control_types_nothing", "\xc2\x85", {}},
+    {"utf8_smiley_is_no_control_key", "\xe2\x98\xba", {text(0, U'☺')}},
+    {"utf8_note_is_no_enter", "\xe2\x99\xaa", {text(0, U'♪')}},
+    {"utf8_four_bytes", "\xf0\x9f\x98\x80", {text(0, U'😀')}},
+    {"utf8_between_letters", "a\xc3\xa9z", {ch('a'), text(0x82, U'é'), ch('z')}},
     // Invalid UTF-8 is dropped; what follows it is kept.
     {"utf8_lone_continuation", "\x80", {}},
     {"utf8_bad_lead", "\xff" "a", {ch('a')}},
@@ -239,7 +245,7 @@ TEST(KeyDecoder, UnfinishedUtf8WaitsThenIsDropped) {
     EXPECT_TRUE(d.keys.empty());
     EXPECT_TRUE(platform::decoder_holding(d));
     platform::feed_decoder(d, "\xa9");
-    EXPECT_EQ(keys_of(d), std::vector<Key>{ch(0x82)});
+    EXPECT_EQ(keys_of(d), std::vector<Key>{text(0x82, U'é')});
     platform::feed_decoder(d, "\xc3");
     platform::flush_decoder(d);
     EXPECT_EQ(d.keys.size(), 1u);
@@ -248,8 +254,8 @@ TEST(KeyDecoder, UnfinishedUtf8WaitsThenIsDropped) {
 TEST(KeyDecoder, Latin1WhenNotUtf8) {
     KeyDecoder d;
     d.utf8 = false;
-    platform::feed_decoder(d, "\xe9\xa3\x80" "a");
-    EXPECT_EQ(keys_of(d), (std::vector<Key>{ch(0x82), ch(0x9C), ch('a')}));
+    platform::feed_decoder(d, "\xe9\xa3\x80" "a");  // 0x80 is a C1 control in Latin-1
+    EXPECT_EQ(keys_of(d), (std::vector<Key>{text(0x82, U'é'), text(0x9C, U'£'), ch('a')}));
 }
 
 // What a typed character is kept as: the bytes the terminal sent, in UTF-8 and in the
@@ -258,12 +264,12 @@ TEST(KeyDecoder, TypedCharactersGiveBackTheBytesTheTerminalSent) {
     const struct {
         const char* name;
         bool utf8;
-        bool koi8;  // bytes 0x80 and 0x81 as KOI8-R's ─ and │
+        bool koi8;  // bytes 0x80, 0x81 and 0xC1 as KOI8-R's ─, │ and а
         std::string typed;
     } cases[] = {
-        {"utf8", true, false, "Zo\xc3\xab \xc3\xa4\xc3\x9f \xc2\xbd"},
+        {"utf8", true, false, "Zo\xc3\xab \xc3\xa4\xc3\x9f \xc2\xbd \xd0\x96\xd0\xb6 \xe6\x97\xa5 e\xcc\x81"},
         {"latin1", false, false, "Zo\xeb \xe4\xdf \xbd \xe9\xfc"},
-        {"koi8", false, true, "\x80\x81"},
+        {"koi8", false, true, "\x80\x81\xc1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,14 +279,12 @@ TEST(KeyDecoder, TypedCharactersGiveBackTheBytesTheTerminalSent) {
             d.high_bytes.fill(0);
             d.high_bytes[0] = U'\u2500';
             d.high_bytes[1] = U'\u2502';
+            d.high_bytes[0x41] = U'\u0430';
         }
         platform::feed_decoder(d, c.typed);
         platform::flush_decoder(d);
         std::string kept;
-        for (const Key& k : d.keys) {
-            ASSERT_NE(k.ch, 0);
-            kept += platform::typed_bytes(d, k.ch);
-        }
+        for (const Key& k : d.keys) kept += platform::typed_bytes(d, platform::typed_character(k));
         EXPECT_EQ(kept, c.typed);
     }
 }

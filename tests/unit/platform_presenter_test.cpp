@@ -1,7 +1,8 @@
 // How cells look on a terminal: colour order, brightness, blink, monochrome, and the
-// stand-ins for code page 437 where the locale has no Unicode. The output composed from a
+// stand-ins for characters where the locale has no Unicode. The output composed from a
 // terminal's control strings, read back through a terminal emulator (libvterm): frames of
-// runs and changes show the grid, end like a full redraw, and cost what they should.
+// runs and changes, wide characters and combining marks among them, show the grid, end like
+// a full redraw, and cost what they should.
 #include <gtest/gtest.h>
 
 #include <vterm.h>
@@ -170,13 +171,24 @@ Output make_output(const Variant& v) {
     Output o;
     o.level = v.level;
     o.strings = ecma_strings(v);
-    for (int c = 0; c < 256; ++c) o.glyphs[size_t(c)] = platform::utf8_glyph(uint8_t(c));
     platform::prepare_output(o);
     return o;
 }
 
+// A cell of a code page 437 character.
+Cell cp(uint8_t cp437, uint8_t attr) { return platform::make_cell(platform::cp437_to_unicode(cp437), attr); }
+
+// A wide character at (column, row) of the grid, and its right half.
+void put_wide(Grid& g, int column, int row, char32_t ch, uint8_t attr) {
+    g.at(uint8_t(column), uint8_t(row)) = platform::make_cell(ch, attr, true);
+    if (column + 1 < g.columns)
+        g.at(uint8_t(column + 1), uint8_t(row)) = platform::make_cell(platform::wide_right, attr);
+}
+
 struct Shown {
     char32_t ch = 0;
+    char32_t mark = 0;  // the first combining mark after it
+    int width = 1;
     int fg = -1, bg = -1;  // palette index, -1 the default
     bool bold = false, blink = false, reverse = false;
 };
@@ -203,6 +215,8 @@ public:
         vterm_screen_get_cell(screen, VTermPos{row, column}, &c);
         Shown s;
         s.ch = c.chars[0];
+        s.mark = c.chars[0] && c.chars[0] != char32_t(-1) ? c.chars[1] : 0;
+        s.width = c.width;
         s.fg = VTERM_COLOR_IS_DEFAULT_FG(&c.fg) ? -1 : c.fg.indexed.idx;
         s.bg = VTERM_COLOR_IS_DEFAULT_BG(&c.bg) ? -1 : c.bg.indexed.idx;
         s.bold = c.attrs.bold;
@@ -221,6 +235,40 @@ private:
 
 bool blank(char32_t ch) { return ch == 0 || ch == U' '; }
 
+// What a terminal shows in a cell of the grid: its character with its first mark, in the
+// look of its attribute; a wide character only whole (its right half as the emulator's
+// continuation of it, in the character's look), any half without the other a blank.
+struct Expected {
+    char32_t ch = U' ';
+    char32_t mark = 0;
+    uint8_t attr = 0;
+};
+Expected expected_at(const Grid& g, int r, int c, int columns) {
+    const Cell& cell = g.at(uint8_t(c), uint8_t(r));
+    Expected x{U' ', 0, uint8_t(cell.attr)};
+    if (platform::is_wide_right(cell)) {
+        if (c > 0 && platform::is_wide(g.at(uint8_t(c - 1), uint8_t(r)))) {
+            x.ch = char32_t(-1);
+            x.attr = uint8_t(g.at(uint8_t(c - 1), uint8_t(r)).attr);
+        }
+        return x;
+    }
+    if (platform::is_wide(cell) &&
+        !(c + 1 < columns && platform::is_wide_right(g.at(uint8_t(c + 1), uint8_t(r)))))
+        return x;
+    std::string text;
+    platform::append_cell_text(text, cell);
+    std::u32string chars;
+    for (size_t i = 0; i < text.size();) {
+        const platform::TextCharacter t = platform::character_at(text, i);
+        chars += t.ch;
+        i += t.bytes;
+    }
+    x.ch = chars.empty() ? U' ' : chars[0];
+    x.mark = chars.size() > 1 ? chars[1] : 0;
+    return x;
+}
+
 // The emulator shows every cell of the grid (clipped to it) as its look says.
 ::testing::AssertionResult shows_grid(const Emulator& e, const Grid& g, ColorLevel level) {
     const int rows = std::min(e.rows(), g.last_row + 1);
@@ -228,10 +276,22 @@ bool blank(char32_t ch) { return ch == 0 || ch == U' '; }
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const Cell& cell = g.at(uint8_t(c), uint8_t(r));
-            const CellLook look = platform::cell_look(cell.attr, level);
-            const char32_t glyph = look.hidden ? U' ' : platform::cp437_to_unicode(cell.ch);
+            const Expected x = expected_at(g, r, c, columns);
+            const CellLook look = platform::cell_look(x.attr, level);
+            const bool right_half = x.ch == char32_t(-1);
+            const char32_t glyph = look.hidden ? U' ' : x.ch;
             const Shown s = e.cell(r, c);
-            bool ok = blank(glyph) ? blank(s.ch) : s.ch == glyph;
+            // A hidden wide character is two blanks.
+            bool ok = right_half ? (look.hidden ? blank(s.ch) : s.ch == char32_t(-1))
+                      : blank(glyph) ? blank(s.ch) && s.width == 1
+                                     : s.ch == glyph && (look.hidden || s.mark == x.mark);
+            if (right_half) {
+                if (!ok)
+                    return ::testing::AssertionFailure()
+                           << "cell " << c << "," << r << ": the right half shows U+" << std::hex
+                           << uint32_t(s.ch);
+                continue;
+            }
             ok = ok && s.reverse == look.reverse;
             if (level == ColorLevel::mono) {
                 ok = ok && s.bg == -1;
@@ -243,8 +303,8 @@ bool blank(char32_t ch) { return ch == 0 || ch == U' '; }
             }
             if (!ok)
                 return ::testing::AssertionFailure()
-                       << "cell " << c << "," << r << " ch 0x" << std::hex << int(cell.ch)
-                       << " attr 0x" << int(cell.attr) << " shows U+" << uint32_t(s.ch) << std::dec
+                       << "cell " << c << "," << r << " ch 0x" << std::hex << uint32_t(cell.ch)
+                       << " attr 0x" << uint32_t(cell.attr) << " shows U+" << uint32_t(s.ch) << std::dec
                        << " fg " << s.fg << " bg " << s.bg << " bold " << s.bold << " blink "
                        << s.blink << " reverse " << s.reverse;
         }
@@ -256,21 +316,47 @@ bool blank(char32_t ch) { return ch == 0 || ch == U' '; }
     for (int r = 0; r < a.rows(); ++r)
         for (int c = 0; c < a.columns(); ++c) {
             const Shown x = a.cell(r, c), y = b.cell(r, c);
+            // The right half of a wide character shows in its character's look; the pen the
+            // emulator keeps there means nothing.
+            if (x.ch == char32_t(-1) || y.ch == char32_t(-1)) {
+                if (x.ch != y.ch) return ::testing::AssertionFailure() << "cell " << c << "," << r;
+                continue;
+            }
             bool ok = blank(x.ch) == blank(y.ch) && x.bg == y.bg && x.reverse == y.reverse;
             if (!blank(x.ch))
                 ok = ok && x.ch == y.ch && x.fg == y.fg && x.bold == y.bold && x.blink == y.blink;
-            if (!ok) return ::testing::AssertionFailure() << "cell " << c << "," << r << " differs";
+            if (!ok)
+                return ::testing::AssertionFailure()
+                       << "cell " << c << "," << r << " differs: U+" << std::hex << uint32_t(x.ch)
+                       << " " << x.fg << "/" << x.bg << " against U+" << uint32_t(y.ch) << " "
+                       << y.fg << "/" << y.bg;
         }
     return ::testing::AssertionSuccess();
 }
 
-// Cells that make runs: the backdrop shade, lines, blanks, letters, anything.
+// Cells that make runs: the backdrop shade, lines, blanks, letters, a letter with a mark,
+// any code page 437 character, now and then a half of a wide character on its own.
+constexpr char32_t kWide[] = {U'日', U'本', U'語', U'🙂', U'Ｍ'};
 Cell random_cell(std::mt19937& rng) {
     static constexpr uint8_t chars[] = {0xB0, 0xC4, 0xCD, ' ', 0x00, 'x', 0xDB, 0xFF};
     static constexpr uint8_t attrs[] = {0x13, 0x1F, 0x07, 0x70, 0x00, 0x8E, 0x17, 0x08};
-    const uint8_t ch = rng() % 4 == 0 ? uint8_t(rng() % 256) : chars[rng() % std::size(chars)];
     const uint8_t attr = rng() % 4 == 0 ? uint8_t(rng() % 256) : attrs[rng() % std::size(attrs)];
-    return Cell{ch, attr};
+    switch (rng() % 16) {
+        case 0: return platform::with_mark(platform::make_cell(U'e', attr), U'\u0301');
+        case 1: return platform::make_cell(U'ж', attr);
+        case 2: return platform::make_cell(kWide[rng() % std::size(kWide)], attr, true);
+        case 3: return platform::make_cell(platform::wide_right, attr);
+        default: break;
+    }
+    const uint8_t ch = rng() % 4 == 0 ? uint8_t(rng() % 256) : chars[rng() % std::size(chars)];
+    return cp(ch, attr);
+}
+
+// A few wide characters, whole, written over a row from a column, as a text would be.
+void wide_text(std::mt19937& rng, Grid& g, int row, int from) {
+    const uint8_t attr = rng() % 2 ? 0x1F : 0x70;
+    for (int c = from, n = 1 + int(rng() % 6); n > 0 && c + 1 < g.columns; --n, c += 2)
+        put_wide(g, c, row, kWide[rng() % std::size(kWide)], attr);
 }
 
 Grid run_grid(std::mt19937& rng, uint8_t columns, uint8_t last_row) {
@@ -280,14 +366,20 @@ Grid run_grid(std::mt19937& rng, uint8_t columns, uint8_t last_row) {
         const Cell c = random_cell(rng);
         for (size_t n = 1 + rng() % 40; n > 0 && i < g.cells.size(); --n) g.cells[i++] = c;
     }
+    for (int k = 0; k < 8; ++k)
+        wide_text(rng, g, int(rng() % (last_row + 1u)), int(rng() % columns));
     return g;
 }
 
-// Runs written over the grid, as windows and highlights do.
+// Runs written over the grid, as windows and highlights do, and wide texts.
 void change_runs(std::mt19937& rng, Grid& g, int count) {
     for (int k = 0; k < count; ++k) {
         const int row = int(rng() % (g.last_row + 1u));
         const int from = int(rng() % g.columns);
+        if (rng() % 4 == 0) {
+            wide_text(rng, g, row, from);
+            continue;
+        }
         const int to = std::min(int(g.columns), from + 1 + int(rng() % 30));
         const Cell c = random_cell(rng);
         for (int col = from; col < to; ++col) g.at(uint8_t(col), uint8_t(row)) = c;
@@ -329,34 +421,45 @@ TEST(Output, FramesOfRunsShowTheGridAndEndLikeAFullRedraw) {
     }
 }
 
-// Attributes and characters that go out alike share one id, the lowest of their codes: the
-// output then takes cells of different codes but the same bytes and look for one run.
+Grid filled(Cell c) {
+    Grid g;
+    g.resize(80, 24);
+    std::fill(g.cells.begin(), g.cells.end(), c);
+    return g;
+}
+
+// Attributes that go out alike share one id, the lowest of their codes; in a terminal that
+// is not UTF-8, characters sent alike make one run (the backdrop's shade and a dark shade
+// both the terminal's checker board, letters it has not as the same '?').
 TEST(Output, CodesSentAlikeShareTheLowestCode) {
     for (ColorLevel level : {ColorLevel::sixteen, ColorLevel::eight, ColorLevel::mono}) {
-        for (bool narrow : {false, true}) {
-            SCOPED_TRACE(testing::Message() << int(level) << (narrow ? " narrow" : " utf-8"));
-            Output o;
-            o.level = level;
-            o.strings = ecma_strings(Variant{"", Repeat::standard, true, level});
-            for (int c = 0; c < 256; ++c) {
-                const auto n = platform::narrow_glyph(uint8_t(c));
-                o.glyphs[size_t(c)] = narrow ? platform::Glyph{std::string(1, n.ch), n.line_drawing}
-                                             : platform::utf8_glyph(uint8_t(c));
-            }
-            platform::prepare_output(o);
-            for (int a = 0; a < 256; ++a) {
-                int first = 0;
-                while (!(o.looks[size_t(first)] == o.looks[size_t(a)])) ++first;
-                EXPECT_EQ(o.look_id[size_t(a)], first) << "attribute " << a;
-                first = 0;
-                while (o.glyphs[size_t(first)].bytes != o.glyphs[size_t(a)].bytes ||
-                       o.glyphs[size_t(first)].line_drawing != o.glyphs[size_t(a)].line_drawing)
-                    ++first;
-                EXPECT_EQ(o.glyph_id[size_t(a)], first) << "character " << a;
-            }
-            EXPECT_EQ(o.uses_line_drawing, narrow);
+        SCOPED_TRACE(int(level));
+        Output o;
+        o.level = level;
+        o.strings = ecma_strings(Variant{"", Repeat::standard, true, level});
+        platform::prepare_output(o);
+        for (int a = 0; a < 256; ++a) {
+            int first = 0;
+            while (!(o.looks[size_t(first)] == o.looks[size_t(a)])) ++first;
+            EXPECT_EQ(o.look_id[size_t(a)], first) << "attribute " << a;
         }
+        EXPECT_FALSE(o.uses_line_drawing);
     }
+    Output o;
+    o.strings = ecma_strings(Variant{"", Repeat::standard, true, ColorLevel::sixteen});
+    o.utf8 = false;
+    o.narrow.line_drawing = [](char letter) -> std::optional<char> { return letter; };
+    platform::prepare_output(o);
+    EXPECT_TRUE(o.uses_line_drawing);
+    Grid g = filled(Cell{' ', 0x07});
+    const std::u32string shades = U"░▒", others = U"ж?ł";
+    for (size_t k = 0; k < 20; ++k) {
+        g.at(uint8_t(k), 0) = platform::make_cell(shades[k % 2], 0x07);
+        g.at(uint8_t(20 + k), 0) = platform::make_cell(others[k % 3], 0x07);
+        g.at(uint8_t(40 + k), 0) = platform::make_cell(U'a', 0x07);
+    }
+    const std::string bytes = platform::frame_bytes(o, g, {}, 25, 80);
+    EXPECT_NE(bytes.find("a\x1b[19b?\x1b[19ba\x1b[19b"), std::string::npos) << bytes;
 }
 
 TEST(Output, RandomCellsShowTheGrid) {
@@ -367,21 +470,14 @@ TEST(Output, RandomCellsShowTheGrid) {
         Emulator e(25, 80);
         Grid g;
         g.resize(80, 24);
-        for (Cell& c : g.cells) c = Cell{uint8_t(rng() % 256), uint8_t(rng() % 256)};
+        for (Cell& c : g.cells) c = cp(uint8_t(rng() % 256), uint8_t(rng() % 256));
         e.feed(platform::frame_bytes(out, g, {}, 25, 80));
         ASSERT_TRUE(shows_grid(e, g, v.level));
         for (int i = 0; i < 40; ++i)
-            g.cells[rng() % g.cells.size()] = Cell{uint8_t(rng() % 256), uint8_t(rng() % 256)};
+            g.cells[rng() % g.cells.size()] = cp(uint8_t(rng() % 256), uint8_t(rng() % 256));
         e.feed(platform::frame_bytes(out, g, {}, 25, 80));
         EXPECT_TRUE(shows_grid(e, g, v.level));
     }
-}
-
-Grid filled(Cell c) {
-    Grid g;
-    g.resize(80, 24);
-    std::fill(g.cells.begin(), g.cells.end(), c);
-    return g;
 }
 
 std::string times(std::string_view s, int n) {
@@ -411,7 +507,7 @@ TEST(Output, RunsOfOneGlyphAreRepeatedWhereTheTerminalCan) {
         SCOPED_TRACE(testing::Message() << int(c.repeat) << " " << c.glyph);
         const Variant v{"", c.repeat, true, ColorLevel::sixteen};
         Output out = make_output(v);
-        const Grid g = filled(Cell{c.ch, 0x13});
+        const Grid g = filled(cp(c.ch, 0x13));
         const std::string bytes = platform::frame_bytes(out, g, {}, 25, 80);
         const std::string run = c.glyph + "\x1b[79b";
         if (c.repeated) {
@@ -430,9 +526,9 @@ TEST(Output, RunsOfOneGlyphAreRepeatedWhereTheTerminalCan) {
 
 TEST(Output, ColoursChangeBetweenRepeatedRuns) {
     // The backdrop, a shadow and the backdrop again on one row, and a line of the next.
-    Grid g = filled(Cell{0xB0, 0x13});
-    for (int c = 30; c < 50; ++c) g.at(uint8_t(c), 3) = Cell{0xB0, 0x08};
-    for (int c = 10; c < 70; ++c) g.at(uint8_t(c), 4) = Cell{0xC4, 0x1E};
+    Grid g = filled(cp(0xB0, 0x13));
+    for (int c = 30; c < 50; ++c) g.at(uint8_t(c), 3) = cp(0xB0, 0x08);
+    for (int c = 10; c < 70; ++c) g.at(uint8_t(c), 4) = cp(0xC4, 0x1E);
     Output out = make_output(kVariants[0]);
     const std::string bytes = platform::frame_bytes(out, g, {}, 25, 80);
     EXPECT_NE(bytes.find("\u2591\x1b[29b\x1b[90;40m\u2591\x1b[19b\x1b[36;44m\u2591\x1b[29b"),
@@ -450,7 +546,7 @@ TEST(Output, RunsEndingAtAndNearTheMarginKeepTheNextCellInItsRow) {
             Output out = make_output({"", repeat, true, ColorLevel::sixteen});
             Grid g = filled(Cell{' ', 0x07});
             for (int r = 0; r < 25; ++r) {
-                for (int c = 0; c < run_end; ++c) g.at(uint8_t(c), uint8_t(r)) = Cell{0xB0, 0x13};
+                for (int c = 0; c < run_end; ++c) g.at(uint8_t(c), uint8_t(r)) = cp(0xB0, 0x13);
                 for (int c = run_end; c < 80; ++c) g.at(uint8_t(c), uint8_t(r)) = Cell{'Z', 0x1F};
             }
             Emulator e(25, 80);
@@ -525,7 +621,7 @@ TEST(Output, MovesAreTheShortestWayAndNoneWhereTheCursorIs) {
 
 TEST(Output, AHighlightMovingDownCostsFewBytes) {
     // A menu window of eight items; the highlight moves from one to the next.
-    Grid g = filled(Cell{0xB0, 0x13});
+    Grid g = filled(cp(0xB0, 0x13));
     auto item = [&](int i, uint8_t attr) {
         const std::string text = " Item " + std::to_string(i + 1) + " ";
         for (size_t k = 0; k < text.size(); ++k)

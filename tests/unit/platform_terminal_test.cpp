@@ -80,17 +80,27 @@ protected:
     std::optional<std::string> saved_tmux;
 };
 
+// A cell of a code page 437 character.
+Cell cp(uint8_t code, uint8_t attr) {
+    return platform::make_cell(platform::cp437_to_unicode(code), attr);
+}
+
+// The code page 437 code of a cell's character ('?' for one it has not).
+uint8_t cp437_of(const Cell& cell) {
+    return platform::unicode_to_cp437(platform::cell_character(cell)).value_or(uint8_t('?'));
+}
+
 Grid random_grid(std::mt19937& rng, uint8_t columns, uint8_t last_row) {
     Grid g;
     g.resize(columns, last_row);
-    for (Cell& c : g.cells) c = Cell{uint8_t(rng() % 256), uint8_t(rng() % 256)};
+    for (Cell& c : g.cells) c = cp(uint8_t(rng() % 256), uint8_t(rng() % 256));
     return g;
 }
 
 void change_cells(std::mt19937& rng, Grid& g, int count) {
     for (int i = 0; i < count; ++i) {
         Cell& c = g.cells[rng() % g.cells.size()];
-        c = Cell{uint8_t(rng() % 256), uint8_t(rng() % 256)};
+        c = cp(uint8_t(rng() % 256), uint8_t(rng() % 256));
     }
 }
 
@@ -106,13 +116,13 @@ void expect_cell(const PtyTerminal& pty, const Grid& g, int column, int row, Col
     if (look.hidden) {
         glyph = U' ';
     } else if (utf8) {
-        glyph = platform::cp437_to_unicode(cell.ch);
+        glyph = platform::cell_character(cell);
     } else {
-        const auto n = platform::narrow_glyph(cell.ch);
+        const auto n = platform::narrow_glyph(cp437_of(cell));
         glyph = n.line_drawing ? 0 : char32_t(uint8_t(n.ch));
     }
     SCOPED_TRACE(testing::Message() << "cell " << column << "," << row << " ch 0x" << std::hex
-                                    << int(cell.ch) << " attr 0x" << int(cell.attr));
+                                    << uint32_t(cell.ch) << " attr 0x" << uint32_t(cell.attr));
     if (blank(glyph)) {
         EXPECT_TRUE(blank(e.ch)) << uint32_t(e.ch);
     } else if (glyph != 0) {
@@ -295,7 +305,7 @@ TEST_F(TerminalHostTest, EveryCodeIsItsGlyphAndNoControlByteIsSent) {
     Platform& h = open(pty);
     Grid g;
     g.resize(80, 24);
-    for (int c = 0; c < 256; ++c) g.cells[size_t(c)] = Cell{uint8_t(c), 0x1F};
+    for (int c = 0; c < 256; ++c) g.cells[size_t(c)] = cp(uint8_t(c), 0x1F);
     h.present(g, {});
     const std::string bytes = pty.settle();
     expect_screen(pty, g, ColorLevel::sixteen);
@@ -328,12 +338,12 @@ Grid run_grid(std::mt19937& rng, uint8_t columns, uint8_t last_row) {
     Grid g;
     g.resize(columns, last_row);
     for (size_t i = 0; i < g.cells.size();) {
-        const Cell c{chars[rng() % std::size(chars)], attrs[rng() % std::size(attrs)]};
+        const Cell c = cp(chars[rng() % std::size(chars)], attrs[rng() % std::size(attrs)]);
         for (size_t n = 1 + rng() % 40; n > 0 && i < g.cells.size(); --n) g.cells[i++] = c;
     }
     // A whole row of the shade, and one that stops a cell short of the margin.
-    for (int c = 0; c < columns; ++c) g.at(uint8_t(c), 0) = Cell{0xB0, 0x13};
-    for (int c = 0; c + 1 < columns; ++c) g.at(uint8_t(c), 1) = Cell{0xC4, 0x1F};
+    for (int c = 0; c < columns; ++c) g.at(uint8_t(c), 0) = cp(0xB0, 0x13);
+    for (int c = 0; c + 1 < columns; ++c) g.at(uint8_t(c), 1) = cp(0xC4, 0x1F);
     return g;
 }
 
@@ -342,7 +352,7 @@ void change_runs(std::mt19937& rng, Grid& g, int count) {
         const int row = int(rng() % (g.last_row + 1u));
         const int from = int(rng() % g.columns);
         const int to = std::min(int(g.columns), from + 1 + int(rng() % 30));
-        const Cell c{uint8_t(rng() % 2 ? 0xB0 : 'a' + rng() % 26), uint8_t(rng() % 256)};
+        const Cell c = cp(uint8_t(rng() % 2 ? 0xB0 : 'a' + rng() % 26), uint8_t(rng() % 256));
         for (int col = from; col < to; ++col) g.at(uint8_t(col), uint8_t(row)) = c;
     }
 }
@@ -468,7 +478,7 @@ TEST_F(TerminalHostTest, InsideTmuxOnlyCharactersOfOneByteAreRepeated) {
     Platform& h = open(pty);
     Grid g;
     g.resize(80, 24);
-    std::fill(g.cells.begin(), g.cells.end(), Cell{0xB0, 0x13});
+    std::fill(g.cells.begin(), g.cells.end(), cp(0xB0, 0x13));
     for (int c = 0; c < 80; ++c) g.at(uint8_t(c), 5) = Cell{'x', 0x1F};
     h.present(g, {});
     const std::string bytes = pty.settle();
@@ -490,7 +500,7 @@ TEST_F(TerminalHostTest, RunsOfLinesInOtherLocalesUseTheTerminalsOwnSet) {
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c) {
                 const Cell& cell = g.at(uint8_t(c), uint8_t(r));
-                const platform::NarrowGlyph n = platform::narrow_glyph(cell.ch);
+                const platform::NarrowGlyph n = platform::narrow_glyph(cp437_of(cell));
                 if (!n.line_drawing) {
                     expect_cell(pty, g, c, r, ColorLevel::sixteen, false);
                 } else {
@@ -580,7 +590,7 @@ TEST_F(TerminalHostTest, TheLinuxConsoleInTheCLocaleGetsUtf8Lines) {
     Grid g;
     g.resize(80, 24);
     const uint8_t row[] = {0xC9, 0xCD, 0xBB, 0xB3, 0xC4, 0xB0, 0xDB, 'A', 0x82, 0x18};
-    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = Cell{row[i], 0x1F};
+    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = cp(row[i], 0x1F);
     h.present(g, {});
     const std::string bytes = pty.settle();
     EXPECT_EQ(bytes.find('\x0e'), std::string::npos);  // no SO: the set is never switched
@@ -601,7 +611,7 @@ TEST_F(TerminalHostTest, ALatin1LocaleDrawsAndKeepsItsOwnBytes) {
     Grid g;
     g.resize(80, 24);
     const uint8_t row[] = {'G', 'r', 0x81, 0xE1, 'e', ' ', 0x82, 0xAB, 0xDB, 0xC4, 0x18};
-    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = Cell{row[i], 0x07};
+    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = cp(row[i], 0x07);
     h.present(g, {});
     const std::string bytes = pty.settle();
     EXPECT_NE(bytes.find("Gr\xfc\xdf" "e \xe9\xbd#"), std::string::npos);
@@ -609,7 +619,7 @@ TEST_F(TerminalHostTest, ALatin1LocaleDrawsAndKeepsItsOwnBytes) {
 
     pty.type("Zo\xeb \xe4\xdf");
     std::string kept;
-    for (const Key& k : read_keys(h, 6)) kept += h.typed_text(k.ch);
+    for (const Key& k : read_keys(h, 6)) kept += h.typed_text(platform::typed_character(k));
     EXPECT_EQ(kept, "Zo\xeb \xe4\xdf");
 }
 
@@ -666,11 +676,11 @@ TEST_F(TerminalHostTest, AHighlightMoveCostsNoMoreThanItsCells) {
     // The backdrop and a window of eight items; the highlight moves down one.
     Grid g;
     g.resize(80, 24);
-    std::fill(g.cells.begin(), g.cells.end(), Cell{0xB0, 0x13});
+    std::fill(g.cells.begin(), g.cells.end(), cp(0xB0, 0x13));
     auto item = [&](int i, uint8_t attr) {
         const std::string text = " Item " + std::to_string(i + 1) + " ";
         for (size_t k = 0; k < text.size(); ++k)
-            g.at(uint8_t(36 + k), uint8_t(9 + i)) = Cell{uint8_t(text[k]), attr};
+            g.at(uint8_t(36 + k), uint8_t(9 + i)) = cp(uint8_t(text[k]), attr);
     };
     for (int i = 0; i < 8; ++i) item(i, i == 0 ? 0x71 : 0x1F);
     PtyTerminal pty(25, 80);
@@ -754,7 +764,7 @@ TEST_F(TerminalHostTest, TheLocaleIsUtf8WhereTheCLibrarySaysSo) {
 TEST_F(TerminalHostTest, AUtf8LocaleToldByItsNameDrawsAsTheLoadedOne) {
     Grid g;
     g.resize(80, 24);
-    for (size_t i = 0; i < 256; ++i) g.cells[i * 3] = Cell{uint8_t(i), uint8_t(i)};
+    for (size_t i = 0; i < 256; ++i) g.cells[i * 3] = cp(uint8_t(i), uint8_t(i));
     std::string drawn[2];
     for (int loaded = 0; loaded < 2; ++loaded) {
         if (loaded) ::setenv("LOCPATH", "/usr/lib/locale", 1);
@@ -777,7 +787,7 @@ TEST_F(TerminalHostTest, OtherLocalesDrawLinesWithTheTerminalsOwnSet) {
     Grid g;
     g.resize(80, 24);
     const uint8_t row[] = {0xC9, 0xCD, 0xBB, 'A', 0x01, 0x82, 0xB3, 0xC4, 0xDA};
-    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = Cell{row[i], 0x07};
+    for (size_t i = 0; i < std::size(row); ++i) g.cells[i] = cp(row[i], 0x07);
     h.present(g, {});
     const std::string bytes = pty.settle();
     for (unsigned char b : bytes) EXPECT_LT(b, 0x80);  // nothing but ASCII goes out
@@ -808,7 +818,7 @@ TEST_F(TerminalHostTest, TypedKeysArriveAsPcCodes) {
     pty.type("\x03\x1a\x1c\x13\x11\r\x7f\x08\tq\x1b[A\x1bOP\x1b[21;5~\x1bx\xc3\xa9");
     const std::vector<Key> expected = {
         {3, 0},  {26, 0}, {28, 0}, {19, 0},    {17, 0},    {13, 0},    {8, 0},    {8, 0},
-        {9, 0},  {'q', 0}, {0, 0x48}, {0, 0x3B}, {0, 0x67}, {0, 0x2D}, {0x82, 0},
+        {9, 0},  {'q', 0}, {0, 0x48}, {0, 0x3B}, {0, 0x67}, {0, 0x2D}, {0x82, 0, U'é'},
     };
     EXPECT_EQ(read_keys(h, expected.size()), expected);
     EXPECT_FALSE(h.key_waiting());

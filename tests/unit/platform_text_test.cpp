@@ -1,4 +1,5 @@
-// Code page 437 glyphs and the decoding of stored bytes for drawing.
+// Code page 437 glyphs, the decoding of stored bytes for drawing, the widths of characters
+// and the cells that hold them.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -38,9 +39,10 @@ TEST(Cp437, EveryCodeHasAPrintableGlyphAndComesBack) {
     }
 }
 
-// The terminal host takes a locale whose name says UTF-8 without loading it, for every glyph
-// is one cell wide in a UTF-8 locale.
-TEST(Cp437, EveryGlyphIsOneCellWideInAUtf8Locale) {
+// Every glyph of code page 437 takes one cell, so an old script lays out as it always has.
+TEST(Cp437, EveryGlyphIsOneCellWide) {
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(platform::table_width(platform::cp437_to_unicode(uint8_t(c))), 1) << c;
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     for (int c = 0; c < 256; ++c)
         EXPECT_EQ(::wcwidth(wchar_t(platform::cp437_to_unicode(uint8_t(c)))), 1) << c;
@@ -52,56 +54,169 @@ TEST(Cp437, UnicodeWithoutACode) {
         EXPECT_FALSE(platform::unicode_to_cp437(u).has_value()) << uint32_t(u);
 }
 
+// What drawing makes of a text's bytes: each character, its cells, and where it is cut.
 struct TextCase {
     const char* name;
     std::string bytes;
-    std::vector<uint8_t> decoded;
-    size_t last_bytes;
+    std::u32string characters;  // as character_at gives them, marks too
+    size_t cells;
+    size_t count;       // characters as the screen shows them
+    size_t last_bytes;  // of the last of those
 };
 
-TEST(Cp437, DecodeTextLengthsAndCuts) {
+std::u32string characters_of(std::string_view bytes) {
+    std::u32string out;
+    for (size_t i = 0; i < bytes.size();) {
+        const platform::TextCharacter t = platform::character_at(bytes, i);
+        out += t.ch;
+        i += t.bytes;
+    }
+    return out;
+}
+
+TEST(Text, CharactersCellsAndCuts) {
     const TextCase cases[] = {
-        {"empty", "", {}, 0},
-        {"ascii", "Word", {'W', 'o', 'r', 'd'}, 1},
-        {"utf8", "caf\xc3\xa9", {'c', 'a', 'f', 0x82}, 2},
-        {"utf8 box", "\xe2\x94\x80\xe2\x95\x90", {0xC4, 0xCD}, 3},
-        {"cp437 byte", "caf\x82", {'c', 'a', 'f', 0x82}, 1},
-        {"no code", "\xe2\x82\xac!", {'?', '!'}, 1},
-        {"cut sequence", "a\xc3", {'a', 0xC3}, 1},
-        {"lone continuation", "\xa9x", {0xA9, 'x'}, 1},
-        {"overlong", "\xc0\xaf", {0xC0, 0xAF}, 1},
-        {"surrogate", "\xed\xa0\x80", {0xED, 0xA0, 0x80}, 1},
-        {"four bytes", "\xf0\x9f\x98\x80z", {'?', 'z'}, 1},
-        {"four bytes last", "z\xf0\x9f\x98\x80", {'z', '?'}, 4},
-        {"past range", "\xf4\x90\x80\x80", {0xF4, 0x90, 0x80, 0x80}, 1},
-        {"smiley", "\xe2\x98\xba", {0x01}, 3},
+        {"empty", "", U"", 0, 0, 0},
+        {"ascii", "Word", U"Word", 4, 4, 1},
+        {"utf8", "caf\xc3\xa9", U"café", 4, 4, 2},
+        {"utf8 box", "\xe2\x94\x80\xe2\x95\x90", U"─═", 2, 2, 3},
+        {"cp437 byte", "caf\x82", U"café", 4, 4, 1},
+        {"control byte", "a\x01", U"a☺", 2, 2, 1},
+        {"no cp437 code", "\xe2\x82\xac!", U"€!", 2, 2, 1},
+        {"cut sequence", "a\xc3", U"a├", 2, 2, 1},
+        {"lone continuation", "\xa9x", U"⌐x", 2, 2, 1},
+        {"overlong", "\xc0\xaf", U"└»", 2, 2, 1},
+        {"surrogate", "\xed\xa0\x80", U"φáÇ", 3, 3, 1},
+        {"emoji", "\xf0\x9f\x98\x80z", U"😀z", 3, 2, 1},
+        {"emoji last", "z\xf0\x9f\x98\x80", U"z😀", 3, 2, 4},
+        {"past range", "\xf4\x90\x80\x80", U"⌠ÉÇÇ", 4, 4, 1},
+        {"smiley", "\xe2\x98\xba", U"☺", 1, 1, 3},
+        {"cyrillic", "Русское", U"Русское", 7, 7, 2},
+        {"japanese", "日本語", U"日本語", 6, 3, 3},
+        {"fullwidth", "ＡＢ", U"ＡＢ", 4, 2, 3},
+        {"combining", "e\xcc\x81t\xcc\x83\xcc\x81", U"e\u0301t\u0303\u0301", 2, 2, 5},
+        {"mark first", "\xcc\x81" "a", U"\u0301a", 1, 2, 1},
+        {"c1 control", "\xc2\x85", U"?", 1, 1, 2},
+        {"unassigned", "\xf0\xaf\xbf\xbf", U"?", 1, 1, 4},
+        {"line separator", "\xe2\x80\xa8", U"?", 1, 1, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::decode_text(c.bytes), c.decoded);
-        EXPECT_EQ(platform::decoded_length(c.bytes), c.decoded.size());
+        EXPECT_EQ(characters_of(c.bytes), c.characters);
+        EXPECT_EQ(platform::text_width(c.bytes), c.cells);
+        EXPECT_EQ(platform::character_count(c.bytes), c.count);
         EXPECT_EQ(platform::last_character_bytes(c.bytes), c.last_bytes);
         EXPECT_EQ(platform::prefix_bytes(c.bytes, 0), 0u);
-        EXPECT_EQ(platform::prefix_bytes(c.bytes, c.decoded.size()), c.bytes.size());
-        EXPECT_EQ(platform::prefix_bytes(c.bytes, c.decoded.size() + 5), c.bytes.size());
-        // Cutting after n characters keeps exactly n of them.
-        for (size_t n = 0; n <= c.decoded.size(); ++n) {
+        EXPECT_EQ(platform::prefix_bytes(c.bytes, c.count), c.bytes.size());
+        EXPECT_EQ(platform::prefix_bytes(c.bytes, c.count + 5), c.bytes.size());
+        EXPECT_EQ(platform::prefix_in_cells(c.bytes, c.cells), c.bytes.size());
+        EXPECT_EQ(platform::suffix_in_cells(c.bytes, c.cells), 0u);
+        // Cutting after n characters keeps exactly n of them; after n cells, at most n cells
+        // and never half a character; the end that fits is as long as it can be.
+        for (size_t n = 0; n <= c.count; ++n) {
             const std::string head = c.bytes.substr(0, platform::prefix_bytes(c.bytes, n));
-            EXPECT_EQ(platform::decoded_length(head), n);
+            EXPECT_EQ(platform::character_count(head), n);
+        }
+        for (size_t n = 0; n <= c.cells; ++n) {
+            const std::string head = c.bytes.substr(0, platform::prefix_in_cells(c.bytes, n));
+            const std::string tail = c.bytes.substr(platform::suffix_in_cells(c.bytes, n));
+            EXPECT_LE(platform::text_width(head), n);
+            EXPECT_GE(platform::text_width(head) + 1, n);
+            EXPECT_LE(platform::text_width(tail), n);
+            EXPECT_GE(platform::text_width(tail) + 1, n);
+            EXPECT_EQ(characters_of(head) + characters_of(c.bytes.substr(head.size())),
+                      c.characters);
         }
     }
 }
 
-TEST(Cp437, AppendUtf8RoundTrips) {
-    for (char32_t u : {U'A', U'é', U'─', U'😀', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000'}) {
+TEST(Text, WidthsOfCharacters) {
+    const std::pair<char32_t, int> cases[] = {
+        {U'A', 1},      {U'é', 1},      {U'Ж', 1},      {U'Ω', 1},      {U'ą', 1},
+        {U'─', 1},      {U'░', 1},      {U'☺', 1},      {U'日', 2},     {U'ア', 2},
+        {U'ｱ', 1},      {U'Ａ', 2},     {U'한', 2},     {U'🙂', 2},     {U'😀', 2},
+        {U'\u0301', 0}, {U'\u0308', 0}, {U'\u200B', 0}, {U'\u1160', 0}, {U'\uFE0F', 0},
+        {U'\x01', platform::not_drawable},   {U'\x7f', platform::not_drawable},
+        {U'\u0085', platform::not_drawable}, {U'\u2028', platform::not_drawable},
+        {U'\U0002FFFF', platform::not_drawable}, {char32_t(0x110000), platform::not_drawable},
+    };
+    for (const auto& [u, width] : cases) {
+        EXPECT_EQ(platform::table_width(u), width) << std::hex << uint32_t(u);
+        EXPECT_EQ(platform::character_width(u), width) << std::hex << uint32_t(u);
+    }
+}
+
+// Our table says what the C library says in a UTF-8 locale, wherever both know the character:
+// so the widths are the same whether the locale was loaded or told by its name.
+TEST(Text, TheTableAgreesWithTheCLibraryInCUtf8) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    size_t compared = 0;
+    for (char32_t u = 1; u <= 0x10FFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const int theirs = ::wcwidth(wchar_t(u));
+        const int ours = platform::table_width(u);
+        if (theirs < 0 || ours == platform::not_drawable) {
+            EXPECT_EQ(theirs < 0, ours == platform::not_drawable) << std::hex << uint32_t(u);
+            continue;
+        }
+        ++compared;
+        if (theirs != ours) ADD_FAILURE() << std::hex << uint32_t(u) << ": " << theirs << " " << ours;
+    }
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_GT(compared, 100000u);
+}
+
+TEST(Text, AppendUtf8RoundTrips) {
+    for (char32_t u : {U'A', U'é', U'─', U'😀', U'\u07FF', U'\u0800', U'\uFFFD', U'\U00010000'}) {
         std::string s;
         platform::append_utf8(s, u);
-        EXPECT_EQ(platform::decoded_length(s), 1u);
+        EXPECT_EQ(characters_of(s), std::u32string(1, u));
         EXPECT_EQ(platform::last_character_bytes(s), s.size());
     }
     std::string s;
     platform::append_utf8(s, U'é');
     EXPECT_EQ(s, "\xc3\xa9");
+}
+
+// A cell's text: its character, with its marks kept whole; nothing for a right half.
+TEST(Text, CellsHoldACharacterWithItsMarks) {
+    platform::Cell e = platform::make_cell(U'e', 0x1F);
+    e = platform::with_mark(platform::with_mark(e, U'\u0302'), U'\u0301');
+    std::string text;
+    platform::append_cell_text(text, e);
+    EXPECT_EQ(text, "e\xcc\x82\xcc\x81");
+    EXPECT_EQ(platform::cell_character(e), U'e');
+    EXPECT_EQ(e.attr, 0x1F);
+    // The same character with the same marks is the same cell.
+    EXPECT_EQ(platform::with_mark(platform::with_mark(platform::make_cell(U'e', 0x1F), U'\u0302'),
+                                  U'\u0301'),
+              e);
+    const platform::Cell wide = platform::with_mark(platform::make_cell(U'か', 0x07, true), U'\u3099');
+    EXPECT_TRUE(platform::is_wide(wide));
+    text.clear();
+    platform::append_cell_text(text, wide);
+    EXPECT_EQ(text, "か\u3099");
+    const platform::Cell right = platform::make_cell(platform::wide_right, 0x07);
+    EXPECT_TRUE(platform::is_wide_right(right));
+    EXPECT_EQ(platform::with_mark(right, U'\u0301'), right);
+    text.clear();
+    platform::append_cell_text(text, right);
+    EXPECT_EQ(text, "");
+    // No more marks than a cell keeps.
+    platform::Cell many = platform::make_cell(U'a', 0x07);
+    for (size_t k = 0; k < platform::most_marks + 3; ++k) many = platform::with_mark(many, U'\u0301');
+    text.clear();
+    platform::append_cell_text(text, many);
+    EXPECT_EQ(text.size(), 1 + 2 * platform::most_marks);
+    static_assert(sizeof(platform::Cell) == 4);
+}
+
+TEST(Text, TypedCharactersOfKeys) {
+    EXPECT_EQ(platform::typed_character(platform::Key{'a', 0}), U'a');
+    EXPECT_EQ(platform::typed_character(platform::Key{0x82, 0}), U'é');
+    EXPECT_EQ(platform::typed_character(platform::Key{0, 0, U'ж'}), U'ж');
+    EXPECT_EQ(platform::typed_character(platform::Key{0x82, 0, U'é'}), U'é');
+    EXPECT_EQ(platform::typed_character(platform::Key{0, 0x48}), 0u);
 }
 
 }  // namespace

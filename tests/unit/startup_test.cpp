@@ -259,7 +259,7 @@ TEST_F(StartupTest, FatalReportNamesFileAndLineOnlyWhileReading) {
 
 TEST_F(StartupTest, FatalReportLeavesTheScreenReset) {
     screen::init_video("");
-    screen::fill_screen('X', 0x1F);
+    screen::fill_screen(U'X', 0x1F);
     screen::move_cursor(10, 10);
     screen::hide_cursor();
     exit_code_of([] { app::fatal_error(script::Message::CANNOT_DISPLAY_SCRIPT); });
