@@ -205,11 +205,13 @@ TEST_F(TerminalHostTest, NoUsableTerminalIsOneLineAndExitCodeOne) {
         std::string path;
         const char* type;
         int fallback = -1;  // the terminal on standard input
+        const char* says = nullptr;  // the line, where it matters
     } cases[] = {
         {"/nonexistent/tty", "xterm"},  // no terminal at all
         {"/nonexistent/tty", "xterm", null_fd},  // and no terminal on standard input
         {"/dev/null", "xterm"},         // not a terminal
-        {silent.slave_path(), "no-such-terminal"},  // unknown, and it never answers
+        {silent.slave_path(), "no-such-terminal", -1,  // unknown, and it never answers
+         "Corvalis cannot use the terminal type \"no-such-terminal\".\n"},
         {pty.slave_path(), "dumb"},     // cannot place the cursor
         {pty.slave_path(), ""},         // no type at all
     };
@@ -235,6 +237,15 @@ TEST_F(TerminalHostTest, NoUsableTerminalIsOneLineAndExitCodeOne) {
         EXPECT_EQ(code, 1);
         ASSERT_FALSE(err.empty());
         EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        if (c.says) {
+            EXPECT_EQ(err, c.says);
+        }
+        // A terminal the host set up is given back in its normal modes.
+        struct termios tio;
+        if (c.path == pty.slave_path() || c.path == silent.slave_path()) {
+            ASSERT_EQ(::tcgetattr(c.path == pty.slave_path() ? pty.slave_fd() : silent.slave_fd(), &tio), 0);
+            EXPECT_TRUE((tio.c_lflag & ICANON) && (tio.c_lflag & ECHO));
+        }
         host.reset();
         if (term) ::setenv("TERM", saved_term.c_str(), 1);
     }
@@ -1110,8 +1121,8 @@ namespace {
 
 // A type this host's terminfo does not know (what kitty, foot and WezTerm set) is drawn with
 // the built-in description once the terminal has answered a cursor position request: every
-// cell as the grid has it, in sixteen colours, without repeats. One that does not answer
-// ends with the one line.
+// cell as the grid has it, in sixteen colours, without repeats. (One that does not answer
+// ends with the one line: see NoUsableTerminalIsOneLineAndExitCodeOne.)
 TEST_F(TerminalHostTest, ATypeTerminfoLacksIsDrawnWhereTheTerminalAnswers) {
     for (const char* type : {"xterm-kitty", "foot", "wezterm", "corvalis-no-such-type"}) {
         SCOPED_TRACE(type);
@@ -1134,22 +1145,6 @@ TEST_F(TerminalHostTest, ATypeTerminfoLacksIsDrawnWhereTheTerminalAnswers) {
         host.reset();
         if (HasFailure()) return;
     }
-    PtyTerminal silent(25, 80, EmulatorOptions{false});
-    platform::TerminalOptions o;
-    o.tty_path = silent.slave_path();
-    o.term_type = "xterm-kitty";
-    o.exit_process = false;
-    host = platform::make_terminal_host(o);
-    testing::internal::CaptureStderr();
-    int code = -1;
-    try {
-        host->open_terminal();
-    } catch (const platform::ProcessEnded& e) {
-        code = e.code;
-    }
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Corvalis cannot use the terminal type \"xterm-kitty\".\n");
 }
 
 // The answer to the type's question, even from the top row where it looks like a function
