@@ -3,8 +3,7 @@
 // under the README's Match block, one without it), the README's su and setsid lines, a
 // terminal type this host does not know, and a read-only image. The README's text is what
 // runs: its sshd block and its command lines are read out of it, with the programs laid
-// over /usr/bin and the script over /etc/corvalis in private mount namespaces. The accounts
-// come from files of the test's own (nss_wrapper), su's PAM service too (pam_wrapper): no
+// over /usr/bin, and the script and the accounts over /etc, in private mount namespaces: no
 // account is added to the machine, nothing under its /etc changes, its sshd is not touched.
 #include <netinet/in.h>
 #include <signal.h>
@@ -27,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const nss_wrapper = CORVALIS_NSS_WRAPPER_LIBRARY;
-const char* const pam_wrapper = CORVALIS_PAM_WRAPPER_LIBRARY;
 const fs::path source_dir = CORVALIS_SOURCE_DIR;
 
 // The exit code of the mount scripts where this kernel gives no private mounts.
@@ -39,6 +36,12 @@ std::vector<std::string> lines_of(const fs::path& file) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::string text_of(const fs::path& file) {
+    std::string text;
+    for (const std::string& line : lines_of(file)) text += line + "\n";
+    return text;
 }
 
 // The README's indented block that begins with the line `first`, without the block's indent.
@@ -73,7 +76,7 @@ int run(const std::string& command) {
 }
 
 // The script of a private mount namespace: the test's /usr/bin (corva and corvalis) and
-// /etc (the site's script) laid over the system's, and with "run" first a /run of its own
+// /etc (the site's script, the accounts) laid over the system's, and with "run" first a /run of its own
 // (sshd's privilege separation directory); then the command.
 const char* const lay_over = R"(
 if [ "$1" = run ]; then
@@ -95,7 +98,7 @@ const char* const site_menu =
     "Write\n"
     " echo \"$t\" > \"$HOME/written.txt\"\n";
 
-// An account of the test's own: a name the passwd file of nss_wrapper gives.
+// An account of the test's own, in the passwd file laid over /etc.
 struct Account {
     std::string name;
     uid_t uid = 0;
@@ -106,7 +109,6 @@ class DeploymentTest : public ProgramTest {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root for private mount namespaces";
-        if (!*nss_wrapper) GTEST_SKIP() << "nss_wrapper is not installed";
         fs::permissions(box.root(), fs::perms(0755));
         // Installed as the README installs it.
         const fs::path bin = box.root() / "usr/bin";
@@ -124,31 +126,28 @@ protected:
         session_tmp = box.root() / "session-tmp";
         fs::create_directories(session_tmp);
         fs::permissions(session_tmp, fs::perms(01777));
-        std::string passwd = "root:x:0:0:root:/root:/bin/sh\n"
-                             "sshd:x:" + std::to_string(uid + 2) + ":65534::/run/sshd:/usr/sbin/nologin\n";
+        // As useradd --shell /usr/bin/corva would add them, beside the machine's own
+        // accounts (no password: su from root and sshd's keys need none).
+        std::string passwd = text_of("/etc/passwd");
+        std::string shadow;
         for (const Account* a : {&kiosk, &plain}) {
             fs::create_directories(a->home);
             passwd += a->name + ":x:" + std::to_string(a->uid) + ":" + std::to_string(kiosk.uid) +
                       "::" + a->home.string() + ":/usr/bin/corva\n";
+            shadow += a->name + ":*:19000:0:99999:7:::\n";
         }
-        box.write(box.root() / "passwd", passwd);
-        box.write(box.root() / "group", "root:x:0:\nnogroup:x:65534:\nkiosk:x:" +
-                                            std::to_string(kiosk.uid) + ":\n");
+        const fs::path etc = box.root() / "etc";
+        box.write(etc / "passwd", passwd);
+        box.write(etc / "group", text_of("/etc/group") + "kiosk:x:" +
+                                     std::to_string(kiosk.uid) + ":\n");
+        box.write(etc / "shadow", "root:*:19000:0:99999:7:::\n" + shadow);
+        fs::permissions(etc / "shadow", fs::perms(0600));
     }
 
     // Gives the account's home to it (after the test has put its files there).
     void own_home(const Account& a) const {
         ASSERT_EQ(run("chown -R " + std::to_string(a.uid) + ":" + std::to_string(kiosk.uid) + " " +
                       quoted(a.home.string())), 0);
-    }
-
-    std::map<std::string, std::string> wrapper_environment() const {
-        std::map<std::string, std::string> env = {
-            {"LD_PRELOAD", nss_wrapper},
-            {"NSS_WRAPPER_PASSWD", (box.root() / "passwd").string()},
-            {"NSS_WRAPPER_GROUP", (box.root() / "group").string()},
-        };
-        return env;
     }
 
     // The command in a private mount namespace with the test's /usr/bin and /etc.
@@ -179,8 +178,7 @@ public:
     ~OwnSshd() { stop(); }
     // Starts sshd with the configuration (its port and host key are added); false with
     // the reason in `why` when it does not listen.
-    bool start(const DeploymentTest& test, const std::vector<std::string>& argv,
-               const std::map<std::string, std::string>& env, const Sandbox& box,
+    bool start(const std::vector<std::string>& argv, const Sandbox& box,
                const std::string& configuration, std::string* why);
     void stop() {
         if (pid_ <= 0) return;
@@ -218,8 +216,7 @@ int free_port() {
     return port;
 }
 
-bool OwnSshd::start(const DeploymentTest&, const std::vector<std::string>& argv,
-                    const std::map<std::string, std::string>& env, const Sandbox& box,
+bool OwnSshd::start(const std::vector<std::string>& argv, const Sandbox& box,
                     const std::string& configuration, std::string* why) {
     const fs::path dir = box.root() / "sshd";
     fs::create_directories(dir);
@@ -238,7 +235,6 @@ bool OwnSshd::start(const DeploymentTest&, const std::vector<std::string>& argv,
         Launch l;
         l.argv = argv;
         l.argv.insert(l.argv.end(), {"/usr/sbin/sshd", "-D", "-e", "-f", config.string()});
-        l.env_add = env;
         const Exec exec(l, box);
         const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         pid_ = ::fork();
@@ -296,7 +292,7 @@ protected:
         ASSERT_GT(block.size(), 1u) << "no Match block in the README";
         for (const std::string& line : block) configuration += line + "\n";
         std::string why;
-        if (!sshd.start(*this, laid_over({}, true), wrapper_environment(), box, configuration, &why)) {
+        if (!sshd.start(laid_over({}, true), box, configuration, &why)) {
             if (why == "no private mounts here") GTEST_SKIP() << why;
             FAIL() << why;
         }
@@ -457,25 +453,13 @@ protected:
         return -1;
     }
 
-    // The README's line in a private namespace, with the accounts and su's PAM service of
-    // the test's own.
+    // The README's line in a private namespace with the test's accounts (su asks the
+    // system's own PAM stack, which lets root in).
     Terminal& start_line(const std::string& start) {
         const std::string line = readme_line(start);
         EXPECT_FALSE(line.empty()) << start;
         Launch l;
         l.argv = laid_over({"/bin/sh", "-c", then_read(line)});
-        l.env_add = wrapper_environment();
-        if (*pam_wrapper) {
-            const fs::path services = box.root() / "pam.d";
-            box.write(services / "su", "auth sufficient pam_rootok.so\n"
-                                       "account required pam_permit.so\n"
-                                       "session required pam_permit.so\n");
-            box.write(services / "other", "auth required pam_deny.so\naccount required pam_deny.so\n"
-                                          "password required pam_deny.so\nsession required pam_deny.so\n");
-            l.env_add["LD_PRELOAD"] = std::string(pam_wrapper) + " " + nss_wrapper;
-            l.env_add["PAM_WRAPPER"] = "1";
-            l.env_add["PAM_WRAPPER_SERVICE_DIR"] = services.string();
-        }
         l.env_add["TMPDIR"] = session_tmp.string();
         return launch(std::move(l), {});
     }
@@ -494,10 +478,6 @@ TEST_P(NoControllingTerminalTest, SuAndSetsidDrawOnTheTerminalTheyWereGiven) {
     };
     own_home(kiosk);
     for (const auto& c : cases) {
-        if (std::string(c.start).starts_with("su") && !*pam_wrapper) {
-            ADD_FAILURE() << "pam_wrapper is not installed";
-            continue;
-        }
         for (const bool hang_up : {false, true}) {
             SCOPED_TRACE(std::string(c.start) + (hang_up ? " and a hang-up" : ""));
             fs::remove(c.home / "written.txt");
