@@ -746,6 +746,12 @@ int run_check(const CheckRequest& request) {
     netware::client_init();
     netware::defer_directory_services();
     std::atexit(netware::stop_directory_services);
+    if (!request.user.empty()) {
+        if (const std::string why = netware::answer_for_user(request.user); !why.empty()) {
+            platform::host().write_error("corvalis: --user " + request.user + ": " + why + "\n");
+            return 1;
+        }
+    }
     screen::init_video(request.display_word);
     screen::init_mouse();
 

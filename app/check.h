@@ -13,6 +13,7 @@ struct CheckRequest {
     std::string script;
     std::string_view display_word;  // "mono", "color" or empty
     bool strict = false;            // warnings fail the check too
+    std::string user;               // the conditions answered for this account; empty: the caller
 };
 
 // Errors as "FILE:LINE: MESSAGE" and warnings as "FILE:LINE: warning: TEXT" on standard

@@ -13,7 +13,19 @@ namespace app {
 
 using script::Message;
 
+namespace {
+ReportForm report_form = ReportForm::BANNER;
+Endings endings = Endings::REAL;
+}
+
+void set_endings(Endings e) { endings = e; }
+bool endings_shown() { return endings == Endings::SHOWN; }
+
 void reset_screen() {
+    if (endings_shown()) {
+        screen::present();
+        return;
+    }
     screen::fill_screen(U' ', 0x07);
     screen::move_cursor(0, 0);
     screen::restore_cursor();
@@ -27,10 +39,6 @@ void end_program(int code) {
     // a hang-up ending inside the platform releases it too.
     platform::host().end_process(code);
     std::abort();  // end_process never comes back
-}
-
-namespace {
-ReportForm report_form = ReportForm::BANNER;
 }
 
 void set_report_form(ReportForm form) { report_form = form; }

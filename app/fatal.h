@@ -19,8 +19,16 @@ void set_report_form(ReportForm form);
 // The report of a message in that form, for the file and line being read.
 std::string fatal_report(script::Message reason, ReportForm form);
 
+// What the endings do. REAL, a start's: the screen reset, the terminal given back, the
+// hand-off file written. SHOWN, a snapshot's: the screen as it stands is shown once more (it
+// is the picture), no hand-off file is written, and the host's end_process ends the run.
+enum class Endings { REAL, SHOWN };
+void set_endings(Endings endings);
+bool endings_shown();
+
 // Clears the screen, puts the cursor at the top-left with its start-up shape, hides the
-// pointer, and gives the terminal back in its normal mode. Done before every ending.
+// pointer, and gives the terminal back in its normal mode. Done before every ending (with
+// SHOWN endings: only shows the screen as it stands).
 void reset_screen();
 
 // Ends the program with an exit code (the directory session is released first).

@@ -47,7 +47,9 @@ void reset_state() {
     commands::reset_audit();
     reset_handoff();
     set_report_form(ReportForm::BANNER);
+    set_endings(Endings::REAL);
     netware::reset_directory_services();
+    netware::reset_answered_user();
 }
 
 namespace {

@@ -19,8 +19,9 @@ void start_up(int argc, char** argv);
 // Every record the program keeps, back to what a fresh process starts with, lowest folder
 // first (as start-up builds them): the messages, settings, environment, records and answers
 // of script/, the screen and the window stack, the event wait and the clock, the audit of the
-// run, the hand-off state and the report's form; a directory session is released. The host
-// stays as it is set. Tests and the fuzz targets start each case here.
+// run, the hand-off state, the report's form and the endings; a directory session is
+// released and the questions answer for the user running the program. The host stays as it
+// is set. Tests and the fuzz targets start each case here.
 void reset_state();
 // The main loop; never returns.
 [[noreturn]] void main_loop();

@@ -163,6 +163,8 @@ interaction::Outcome write_handoff_file(const script::CommandLine* from) {
         return interaction::escape(1);
     }
     app::reset_screen();
+    // A snapshot ends at the screen before the hand-off: nothing is written, nothing runs.
+    if (app::endings_shown()) app::end_program(file.exit_code);
     std::string name;
     script::get_handoff_name(name);
     // A file that cannot be written whole is removed by the writer: nothing runs.

@@ -18,6 +18,8 @@ int is_group_member(std::string& argument) {
     return host_group_member(connection, split.name);
 }
 
+std::string answer_for_user(std::string_view name) { return answer_for_host_account(name); }
+
 void start_directory_services() {}
 void defer_directory_services() {}
 void stop_directory_services() {}

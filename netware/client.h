@@ -22,14 +22,28 @@ inline constexpr uint16_t OT_USER_GROUP = 2;
 inline constexpr size_t OBJECT_NAME_MAX = 47;  // characters of a bindery object name
 inline constexpr std::string_view GROUPS_IM_IN = "GROUPS_I'M_IN";
 
+// The account the questions are about when a snapshot or a check names one: its login name,
+// and in the directory-services build its entry in the directory once found there. Both
+// empty: the user running the program.
+struct AnsweredUser {
+    std::string name;
+    std::string directory_name;
+};
+extern AnsweredUser answered_user;
+
+// Makes the host's account of that name the one the questions are about: empty when it is,
+// otherwise why not.
+std::string answer_for_host_account(std::string_view name);
+
 // The host's connection.
 int default_connection(ConnectionHandle& connection);
 // The connection to the server of exactly this (already upper-cased) name: only this host's
 // short name in capitals has one. Nothing is ever attached.
 int find_server_connection(std::string_view server, ConnectionHandle& connection);
 int connection_number(ConnectionHandle connection, uint16_t& number);
-// The login name of the real user id (at most OBJECT_NAME_MAX characters; a longer one is a
-// failure rather than a cut name that might equal someone else's).
+// The login name of the real user id, or of the account answered for (at most
+// OBJECT_NAME_MAX characters; a longer one is a failure rather than a cut name that might
+// equal someone else's).
 int connection_info(ConnectionHandle connection, uint16_t number, std::string& object_name);
 // 0 when `member_name` is one of the groups of `object_name` in the system's group database,
 // primary or supplementary, compared without regard to ASCII letter case.

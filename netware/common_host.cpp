@@ -1,6 +1,7 @@
 // The host as the one file server (both builds): its connection, the user running the
-// program as the object logged in there, and the system's group database (NSS) as that
-// user's set of groups. Every question goes to NSS afresh; nothing is kept.
+// program (or the account a snapshot or a check names) as the object logged in there, and
+// the system's group database (NSS) as that user's set of groups. Every question goes to
+// NSS afresh; nothing is kept.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/types.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "netware/client.h"
@@ -46,6 +48,28 @@ std::optional<Entry> nss_lookup(Lookup lookup, std::vector<char>& buffer) {
 
 }  // namespace
 
+AnsweredUser answered_user;
+
+void reset_answered_user() { answered_user = AnsweredUser{}; }
+
+std::string answer_for_host_account(std::string_view name) {
+    const std::string user(name);
+    if (user.empty() || user.find('\0') != std::string::npos) return "no user name given";
+    std::vector<char> buffer;
+    const auto account = nss_lookup<passwd>(
+        [&user](passwd* pw, char* buf, size_t size, passwd** found) {
+            return getpwnam_r(user.c_str(), pw, buf, size, found);
+        },
+        buffer);
+    if (!account || !account->pw_name) return "no account " + user + " on this host";
+    const std::string login = account->pw_name;
+    if (login.size() > OBJECT_NAME_MAX)
+        return "the account name " + login + " is longer than " + std::to_string(OBJECT_NAME_MAX) +
+               " characters: no question can be answered for it";
+    answered_user = AnsweredUser{login, {}};
+    return {};
+}
+
 int client_init() {
     if (!client_start.done) {
         client_start.done = true;
@@ -80,6 +104,10 @@ int connection_number(ConnectionHandle connection, uint16_t& number) {
 
 int connection_info(ConnectionHandle connection, uint16_t number, std::string& object_name) {
     if (connection != HOST_CONNECTION || number != HOST_CONNECTION_NUMBER) return 1;
+    if (!answered_user.name.empty()) {
+        object_name = answered_user.name;
+        return 0;
+    }
     std::vector<char> buffer;
     const uid_t uid = getuid();
     const auto entry = nss_lookup<passwd>(

@@ -184,4 +184,19 @@ std::optional<std::string> own_name_from_authzid(std::string_view authzid) {
     return std::nullopt;
 }
 
+std::string ldap_filter_value(std::string_view value) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : value) {
+        if (c == '*' || c == '(' || c == ')' || c == '\\' || c == '\0') {
+            out += '\\';
+            out += hex[uint8_t(c) >> 4];
+            out += hex[uint8_t(c) & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace netware

@@ -15,6 +15,7 @@
 
 #include "netware/directory_client.h"
 #include "netware/identity.h"
+#include "netware/names.h"
 #include "netware/netware.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -100,6 +101,18 @@ int is_group_member(std::string& argument) {
     if (choose_connection(split, connection) != 0) return 0;
     const std::string group = split.server_named ? split.name : reduce_to_bindery_name(split.name);
     return host_group_member(connection, group);
+}
+
+std::string answer_for_user(std::string_view name) {
+    // Whoever answers the group questions is asked about the account.
+    settle_directory_services();
+    if (directory.state != DS_READY) return answer_for_host_account(name);
+    if (name.empty()) return "no user name given";
+    std::string dn;
+    const std::string why = find_user_entry(directory.context, name, dn);
+    if (!why.empty()) return why;
+    answered_user = AnsweredUser{std::string(name), dn};
+    return {};
 }
 
 // Start and end.
@@ -275,6 +288,12 @@ struct LdapCalls {
     decltype(&::ldap_compare_ext_s) compare_ext_s = nullptr;
     decltype(&::ldap_whoami_s) whoami_s = nullptr;
     decltype(&::ber_bvfree) bvfree = nullptr;
+    decltype(&::ldap_search_ext_s) search_ext_s = nullptr;
+    decltype(&::ldap_count_entries) count_entries = nullptr;
+    decltype(&::ldap_first_entry) first_entry = nullptr;
+    decltype(&::ldap_get_dn) get_dn = nullptr;
+    decltype(&::ldap_msgfree) msgfree = nullptr;
+    decltype(&::ldap_err2string) err2string = nullptr;
 };
 
 struct LdapLibrary {
@@ -367,7 +386,13 @@ bool load_library() {
                      find_call(handle, "ldap_unbind_ext_s", c.unbind_ext_s) &&
                      find_call(handle, "ldap_compare_ext_s", c.compare_ext_s) &&
                      find_call(handle, "ldap_whoami_s", c.whoami_s) &&
-                     find_call(handle, "ber_bvfree", c.bvfree);
+                     find_call(handle, "ber_bvfree", c.bvfree) &&
+                     find_call(handle, "ldap_search_ext_s", c.search_ext_s) &&
+                     find_call(handle, "ldap_count_entries", c.count_entries) &&
+                     find_call(handle, "ldap_first_entry", c.first_entry) &&
+                     find_call(handle, "ldap_get_dn", c.get_dn) &&
+                     find_call(handle, "ldap_msgfree", c.msgfree) &&
+                     find_call(handle, "ldap_err2string", c.err2string);
     // The first call: libldap initialises its defaults here, once for the process.
     int version = 0;
     const bool initialised = all && c.get_option(nullptr, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_OPT_SUCCESS;
@@ -478,6 +503,10 @@ void free_context(int32_t context) {
 int own_directory_name(int32_t context, std::string& name) {
     LDAP* ld = session_of(context);
     if (!ld) return 1;
+    if (!answered_user.directory_name.empty()) {
+        name = answered_user.directory_name;
+        return 0;
+    }
     berval* authzid = nullptr;
     const int rc = ldap().whoami_s(ld, &authzid, nullptr, nullptr);
     if (rc != LDAP_SUCCESS) {
@@ -533,6 +562,61 @@ int compare_attribute(int32_t context, std::string_view object_name, RequestBuff
     return rc == 0 ? 1 : rc;
 }
 
+std::string find_user_entry(int32_t context, std::string_view name, std::string& dn) {
+    LDAP* ld = session_of(context);
+    const std::string user(name);
+    if (!ld) return "the directory session is gone: nothing can be asked about " + user;
+    char* base_option = nullptr;
+    ldap().get_option(ld, LDAP_OPT_DEFBASE, &base_option);
+    const std::string base = base_option ? base_option : "";
+    ldap().memfree(base_option);
+    if (base.empty())
+        return "the LDAP client configuration names no BASE under which to look for " + user;
+    const auto text = to_directory_text(name);
+    if (!text) return "the name " + user + " cannot be written in the directory's UTF-8";
+
+    // The name is only ever a value of the filter.
+    const std::string value = ldap_filter_value(*text);
+    const std::string filter = "(&(|(objectClass=person)(objectClass=posixAccount))(|(uid=" + value +
+                               ")(cn=" + value + ")))";
+    char no_attributes[] = "1.1";
+    char* attributes[] = {no_attributes, nullptr};
+    // Two are enough to tell that the name is not one entry's.
+    constexpr int enough = 2;
+    LDAPMessage* found = nullptr;
+    const int rc = ldap().search_ext_s(ld, base.c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(), attributes,
+                                       0, nullptr, nullptr, nullptr, enough, &found);
+    const int count = found ? ldap().count_entries(ld, found) : 0;
+    std::string entry;
+    if (count == 1) {
+        char* named = ldap().get_dn(ld, ldap().first_entry(ld, found));
+        if (named) entry = named;
+        ldap().memfree(named);
+    }
+    if (found) ldap().msgfree(found);
+    if (rc == LDAP_SIZELIMIT_EXCEEDED || count > 1)
+        return "several entries of the directory under " + base + " answer to " + user;
+    if (rc != LDAP_SUCCESS)
+        return "the directory did not answer the search for " + user + ": " + ldap().err2string(rc);
+    if (entry.empty()) return "the directory has no entry for " + user + " under " + base + " that this caller can see";
+
+    // The group questions compare the entry's memberships: the directory must let the caller.
+    std::string caller;
+    if (own_directory_name(context, caller) != 0) caller = "this caller";
+    int probe = compare(ld, entry, "groupMembership", entry);
+    if (probe == LDAP_UNDEFINED_TYPE || probe == LDAP_NO_SUCH_ATTRIBUTE)
+        probe = compare(ld, entry, "memberOf", entry);
+    if (probe == LDAP_INSUFFICIENT_ACCESS)
+        return "the directory does not let " + caller + " read the group memberships of " + entry +
+               ": ask as " + user + ", or where the site's directory allows it";
+    if (probe != LDAP_COMPARE_TRUE && probe != LDAP_COMPARE_FALSE && probe != LDAP_NO_SUCH_ATTRIBUTE &&
+        probe != LDAP_UNDEFINED_TYPE)
+        return "the directory did not answer about the group memberships of " + entry + ": " +
+               ldap().err2string(probe);
+    dn = entry;
+    return {};
+}
+
 void logout_workstation() {
     // A deferred start makes its session first, so that the questions after the logout
     // answer as they would after any start: the session it ends is gone for the run.
@@ -554,6 +638,9 @@ bool directory_unanswered() { return false; }
 int32_t create_context() { return -1; }
 void free_context(int32_t) {}
 int own_directory_name(int32_t, std::string&) { return 1; }
+std::string find_user_entry(int32_t, std::string_view name, std::string&) {
+    return "no directory can be asked about " + std::string(name) + " in this build";
+}
 int put_attribute_value(int32_t, RequestBuffer*, uint32_t, std::string_view) { return 1; }
 int compare_attribute(int32_t, std::string_view, RequestBuffer*, uint8_t&) { return 1; }
 void logout_workstation() {}

@@ -145,8 +145,12 @@ int alloc_request_buffer(size_t size, RequestBuffer*& buffer);
 void free_request_buffer(RequestBuffer* buffer);
 
 // The distinguished name the session is authenticated as ("Who am I?"); "[Public]" when it
-// is anonymous.
+// is anonymous. The entry of the account answered for, when a snapshot or a check names one.
 int own_directory_name(int32_t context, std::string& name);
+// The entry of a user named on the command line: the one person or account under the
+// session's base whose uid or cn is `name`, whose memberships the session may read (a
+// Compare of them is answered). Empty when found, with its name in `dn`; otherwise why not.
+std::string find_user_entry(int32_t context, std::string_view name, std::string& dn);
 int init_request_buffer(int32_t context, int operation, RequestBuffer* buffer);
 int put_attribute_name(int32_t context, RequestBuffer* buffer, std::string_view name);
 // A distinguished name (syntax 1) written as scripts write directory names, resolved against

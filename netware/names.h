@@ -44,6 +44,10 @@ std::optional<std::string> dotted_name_to_dn(std::string_view name, std::string_
 // gives "[Public]"; any other form of identity is not a directory name.
 std::optional<std::string> own_name_from_authzid(std::string_view authzid);
 
+// A value as it stands in an LDAP search filter: '*', '(', ')', '\' and NUL escaped, so that
+// a name is only ever compared, never read as more of the filter.
+std::string ldap_filter_value(std::string_view value);
+
 // The name the directory gives to a session nobody is authenticated in.
 inline constexpr std::string_view PUBLIC_NAME = "[Public]";
 

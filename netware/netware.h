@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace netware {
 
@@ -37,6 +38,15 @@ void remember_outages_in(std::string directory, const uint8_t* seconds);
 // Bits: 1 client, 2 conversion tables, 4 context, 8 request buffer. Reading them settles
 // a deferred start.
 uint16_t directory_state();
+
+// The questions answer for the user running the program, unless a snapshot or a check names
+// another account (--user NAME): then for NAME, as they would be answered for NAME itself,
+// from its account on the host, or in the directory-services build from its entry in the
+// directory where one answers and lets the caller read what the questions ask. Empty when
+// the questions now answer for NAME; otherwise why not, as one line, and nothing changed.
+std::string answer_for_user(std::string_view name);
+// The questions answer for the user running the program again.
+void reset_answered_user();
 
 // Ends the workstation's network login (unbinds an open directory session).
 void logout_workstation();

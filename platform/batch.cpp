@@ -1,7 +1,8 @@
-// The host of a run without a terminal (corvalis --check): a standard 80 x 25 colour screen
-// that is drawn into but never shown, no keys and no mouse, the real clock, drives and
-// files. Reports go to standard error; the process ends with exit(), so that the handlers
-// start-up registered run.
+// The hosts of the runs without a terminal. The check's (corvalis --check): a standard 80 x 25
+// colour screen that is drawn into but never shown, no keys and no mouse, the real clock,
+// drives and files; reports go to standard error, and the process ends with exit(), so that
+// the handlers start-up registered run. The snapshot's: the headless host, with the real
+// drives.
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,10 +10,19 @@
 #include <ctime>
 
 #include "platform/drives.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
+
+LocalTime time_now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return LocalTime{uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_wday),
+                     uint8_t(tm.tm_mday), uint8_t(tm.tm_mon + 1)};
+}
 
 class BatchHost : public Platform {
 public:
@@ -32,13 +42,7 @@ public:
     Pointer read_pointer() override { return Pointer{}; }
     void enable_mouse() override {}
     void restore_terminal() override {}
-    LocalTime local_time() override {
-        const std::time_t t = std::time(nullptr);
-        std::tm tm{};
-        ::localtime_r(&t, &tm);
-        return LocalTime{uint8_t(tm.tm_hour), uint8_t(tm.tm_min), uint8_t(tm.tm_wday),
-                         uint8_t(tm.tm_mday), uint8_t(tm.tm_mon + 1)};
-    }
+    LocalTime local_time() override { return time_now(); }
     std::optional<uint64_t> free_space(DriveNumber drive) override { return drive_free_space(drive); }
     uint8_t floppy_count() override { return count_floppies(); }
     void write_error(std::string_view text) override {
@@ -52,7 +56,20 @@ public:
     [[noreturn]] void end_process(int code) override { std::exit(code); }
 };
 
+class SnapshotHost : public Headless {
+public:
+    // The clock stands at the time the snapshot starts, unless the command line sets it.
+    SnapshotHost() { time = time_now(); }
+    std::optional<uint64_t> free_space(DriveNumber drive) override { return drive_free_space(drive); }
+    uint8_t floppy_count() override { return count_floppies(); }
+};
+
 }  // namespace
+
+Headless& snapshot_host() {
+    static SnapshotHost host;
+    return host;
+}
 
 Platform& batch_host() {
     static BatchHost host;

@@ -1,7 +1,7 @@
-// The headless host for tests: the same grid, keys and mouse reports queued by the test, a
-// clock the test sets, drives and free space the test chooses. Ending the process throws
-// ProcessEnded; waiting with nothing queued calls the test's idle hook, and with no hook
-// throws InputExhausted so that a loop under test comes back to the test.
+// The headless host for tests and for snapshots: the same grid, keys and mouse reports queued
+// by the test, a clock the test sets, drives and free space the test chooses. Ending the
+// process throws ProcessEnded; waiting with nothing queued calls the test's idle hook, and
+// with no hook throws InputExhausted so that a loop under test comes back to the test.
 #pragma once
 
 #include <deque>
@@ -90,5 +90,9 @@ public:
     void write_error(std::string_view text) override { error_output += text; }
     [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
 };
+
+// The host of a snapshot (corvalis --snapshot): headless, with the keys, size and clock the
+// command line gives, and the real drives and floppy drives, as a start would find them.
+Headless& snapshot_host();
 
 }  // namespace platform

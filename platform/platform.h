@@ -228,6 +228,10 @@ bool path_exists(const std::string& path);
 // the bytes. False when it cannot be made or written whole; a file written in part is
 // removed.
 bool write_private_file(const std::string& path, const std::string& bytes);
+// Writes a file whole or not at all: the bytes go to a new file beside it, which then takes
+// its name, with the mode a new file gets (0666 less the umask). False when that cannot be
+// done; whatever had the name is then as it was.
+bool replace_file(const std::string& path, const std::string& bytes);
 bool remove_file(const std::string& path);
 // Whether `directory` is a directory (not a link to one) of the account the program runs as
 // that no one else can write: what it holds was put there by that account.

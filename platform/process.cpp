@@ -76,8 +76,32 @@ bool path_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// Writes all the bytes to the open file and closes it; false when any of them did not go
+// (a full file system, a quota).
+bool write_and_close(int fd, const std::string& bytes) {
+    size_t done = 0;
+    bool whole = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            whole = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0) whole = false;
+    return whole;
+}
+
+bool usable_name(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+
+}  // namespace
+
 bool write_private_file(const std::string& path, const std::string& bytes) {
-    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    if (!usable_name(path)) return false;
     // Replace any old file; a symbolic link in its place is refused rather than followed.
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
@@ -86,21 +110,30 @@ bool write_private_file(const std::string& path, const std::string& bytes) {
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    size_t done = 0;
-    bool whole = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            whole = false;  // a full file system, a quota
-            break;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0) whole = false;
+    const bool whole = write_and_close(fd, bytes);
     // A file cut short must not stay behind to be run as if it were whole.
     if (!whole) ::unlink(path.c_str());
     return whole;
+}
+
+bool replace_file(const std::string& path, const std::string& bytes) {
+    if (!usable_name(path) || path.back() == '/') return false;
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = directory + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // mkstemp makes the file 0600: it gets the mode any new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool whole = ::fchmod(fd, 0666 & ~mask) == 0;
+    whole = write_and_close(fd, bytes) && whole;
+    if (!whole || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -362,8 +362,8 @@ inline bool is_option(const MenuItem* line) { return line && line->commands; }
 inline bool slot_empty(int slot) { return !is_option(records.key_table[size_t(slot)]); }
 
 // Told of what the loader reads, as it reads it: the files, every record made, and every
-// '#' line, read or skipped. Only a check of the script (corvalis --check) sets one; a start
-// has none, and each hook then costs one test of a null pointer.
+// '#' line, read or skipped. Only a check of the script (corvalis --check) and a snapshot set
+// one; a start has none, and each hook then costs one test of a null pointer.
 struct LoadWatcher {
     virtual ~LoadWatcher() = default;
     virtual void file_opened(const std::string& /*name*/) {}
