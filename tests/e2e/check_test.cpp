@@ -34,9 +34,9 @@ TEST_P(NoTerminalTest, HelpAndVersionNeedNoTerminal) {
     EXPECT_EQ(help.code(), 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: corvalis SCRIPT [mono|color]\n", 0), 0u) << help.out;
-    for (const char* part : {"--check [--strict] SCRIPT", "mono", "color", "  t ", "TERM",
-                             "LANG", "  0  ", "  1  ", "  2  ", "  3  ", "corvalis.mnu(5)",
-                             "--hash-password"})
+    for (const char* part : {"--check [--strict] [--user NAME] SCRIPT", "--snapshot [--size 80x25]",
+                             "mono", "color", "  t ", "TERM", "LANG", "  0  ", "  1  ", "  2  ",
+                             "  3  ", "corvalis.mnu(5)", "--hash-password", "Shift-Tab"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     // Only the directory-services build reads the LDAP client settings.
     EXPECT_EQ(help.out.find("LDAPURI") != std::string::npos, directory_build());

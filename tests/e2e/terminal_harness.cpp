@@ -301,6 +301,11 @@ void Terminal::write_master(std::string_view bytes) {
     }
 }
 
+void Terminal::feed(std::string_view bytes) {
+    transcript_.append(bytes);
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
 bool Terminal::read_once(int wait_ms) {
     pollfd fds[2] = {{master_, POLLIN, 0}, {error_fd_, POLLIN, 0}};
     const int n = ::poll(fds, 2, wait_ms);

@@ -155,6 +155,10 @@ public:
     // (false once the terminal is closed).
     bool cooked() const;
 
+    // Bytes shown as if a program had written them (with no program started: a picture
+    // drawn from a file).
+    void feed(std::string_view bytes);
+
     // --- input
     void type(std::string_view bytes);  // raw bytes, as typed
     void press(Key key);                // a named key, encoded in the terminal's current mode

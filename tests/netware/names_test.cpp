@@ -151,4 +151,17 @@ TEST(OwnNameFromAuthzid, DistinguishedNamesAndAnonymous) {
     for (const auto& [authzid, name] : cases) EXPECT_EQ(netware::own_name_from_authzid(authzid), name) << authzid;
 }
 
+TEST(LdapFilterValue, ANameIsOnlyEverAValue) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"alice", "alice"},
+        {"a*", "a\\2a"},
+        {"*)(uid=*", "\\2a\\29\\28uid=\\2a"},
+        {"back\\slash", "back\\5cslash"},
+        {std::string("nul\0byte", 8), "nul\\00byte"},
+        {"é", "é"},
+        {"", ""},
+    };
+    for (const auto& [name, value] : cases) EXPECT_EQ(netware::ldap_filter_value(name), value) << name;
+}
+
 }  // namespace

@@ -78,4 +78,29 @@ TEST_F(PrivateFiles, TheAgeOfARegularFileNeverALinkNorATimeAhead) {
     }
 }
 
+// A picture written with --output: whole, under its name, with the mode any new file gets;
+// where it cannot be, what had the name stays and nothing is left beside it.
+TEST_F(PrivateFiles, AFileReplacedWholeOrNotAtAll) {
+    const mode_t old_mask = ::umask(027);
+    EXPECT_TRUE(platform::replace_file(path("picture.svg"), "first"));
+    EXPECT_TRUE(platform::replace_file(path("picture.svg"), "second, longer"));
+    ::umask(old_mask);
+    std::ifstream in(path("picture.svg"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "second, longer");
+    struct stat st {};
+    ASSERT_EQ(::stat(path("picture.svg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    std::filesystem::create_directory(path("a directory"));
+    EXPECT_FALSE(platform::replace_file(path("a directory"), "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(path("a directory")));
+    EXPECT_FALSE(platform::replace_file(path("missing/picture.svg"), "x"));
+    EXPECT_FALSE(platform::replace_file("", "x"));
+    EXPECT_FALSE(platform::replace_file(path("slash/"), "x"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 2);  // the picture and the directory: no temporary file left
+}
+
 }  // namespace
