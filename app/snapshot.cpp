@@ -94,19 +94,25 @@ std::optional<Key> named_key(std::string_view name) {
     return modified_character(name);
 }
 
-// The characters of a text as the keys that type them; false, with the reason, for one that
-// code page 437 has no key code for.
+// The characters of a text as the keys a terminal gives for them (platform/keys.h): ASCII as
+// itself, a character above it with its code page 437 code where it has one; false, with the
+// reason, for a byte that is no UTF-8 character and for a character that cannot be drawn (a
+// control, one unassigned), which no terminal types.
 bool append_typed(std::vector<Key>& keys, std::string_view text, std::string& why) {
     for (size_t i = 0; i < text.size();) {
-        const size_t n = std::max<size_t>(platform::utf8_sequence_length(text, i), 1);
-        const std::string_view character = text.substr(i, n);
-        const std::vector<uint8_t> decoded = platform::decode_text(character);
-        const bool known = n == 1 ? uint8_t(text[i]) < 0x80 : decoded.size() == 1 && decoded[0] != '?';
-        if (!known) {
-            why = "--keys: " + std::string(character) + " cannot be typed: it has no key code";
+        const size_t n = platform::utf8_sequence_length(text, i);
+        const platform::TextCharacter c = n ? platform::character_at(text, i) : platform::TextCharacter{};
+        if (n == 0 || (c.ch == U'?' && text[i] != '?') || (n > 1 && c.ch < 0xA0)) {
+            why = "--keys: " + std::string(text.substr(i, std::max<size_t>(n, 1))) +
+                  " cannot be typed: it is no character a terminal sends";
             return false;
         }
-        keys.push_back(Key{decoded[0], 0});
+        if (c.ch < 0x80) {
+            keys.push_back(Key{uint8_t(c.ch), 0});
+        } else {
+            const std::optional<uint8_t> code = platform::unicode_to_cp437(c.ch);
+            keys.push_back(Key{code && *code >= 0x80 ? *code : uint8_t(0), 0, c.ch});
+        }
         i += n;
     }
     return true;
@@ -167,7 +173,7 @@ std::optional<std::vector<Key>> read_key_names(std::string_view text, std::strin
         while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n') ++end;
         const std::string_view word = text.substr(i, end - i);
         i = end;
-        if (platform::decoded_length(word) == 1) {
+        if (platform::utf8_sequence_length(word, 0) == word.size()) {
             if (!append_typed(keys, word, why)) return std::nullopt;
             continue;
         }

@@ -28,18 +28,19 @@ constexpr int svg_cursor_height = 2;  // the PC's underline cursor
 
 CellLook look_of(const Cell& cell) { return cell_look(cell.attr, ColorLevel::sixteen); }
 
-// The text of a cell as the picture shows it: its character as UTF-8, or a blank where the
-// terminal shows nothing (black on black). Every format takes a cell's text from here.
+// The text of a cell as the picture shows it: its character with its marks as UTF-8, nothing
+// for the right half of a wide character, a blank where the terminal shows nothing (black on
+// black). Every format takes a cell's text from here.
 void append_shown_text(std::string& out, const Cell& cell, const CellLook& look) {
     if (look.hidden) {
         out += ' ';
         return;
     }
-    append_utf8(out, cp437_to_unicode(cell.ch));
+    append_cell_text(out, cell);
 }
 
 // Whether the cell shows no ink: its colour does not matter, so it joins any run.
-bool shows_blank(const Cell& cell, const CellLook& look) { return look.hidden || cell.ch == ' ' || cell.ch == 0; }
+bool shows_blank(const Cell& cell, const CellLook& look) { return look.hidden || cell.ch == U' '; }
 
 // UTF-8 text in XML: the markup characters escaped, and what XML cannot hold (control
 // characters, U+FFFE, U+FFFF) as U+FFFD.
@@ -130,8 +131,8 @@ std::string svg(const Grid& grid, const CursorState& cursor) {
     }
     out += "</g>\n";
 
-    // The text: a row is one text element, every character placed at its cell, in runs of
-    // one colour.
+    // The text: a row is one text element, every character placed at its cell (a wide one at
+    // the first of its two), in runs of one colour.
     std::string x_list, run_text, cell_text;
     for (int row = 0; row < row_count(grid); ++row) {
         x_list.clear();
@@ -168,8 +169,13 @@ std::string svg(const Grid& grid, const CursorState& cursor) {
                 run_has_ink = true;
             }
             run_text += cell_text;
-            if (!x_list.empty()) x_list += ' ';
-            append_number(x_list, column * picture_cell_width);
+            // A place for every character of the cell (browsers take the list by character):
+            // its combining marks at their base's, which leaves them on it.
+            for (const char byte : cell_text) {
+                if ((uint8_t(byte) & 0xC0) == 0x80) continue;
+                if (!x_list.empty()) x_list += ' ';
+                append_number(x_list, column * picture_cell_width);
+            }
         }
         close_run();
         out += "<text xml:space=\"preserve\" x=\"";

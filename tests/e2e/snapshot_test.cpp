@@ -42,20 +42,24 @@ std::string read_file(const fs::path& path) {
     return s.str();
 }
 
-// What a user sees in a cell: the character and its colours (a blank shows its background
-// only).
+// What a user sees in a cell: the character and its colours. A blank shows its background
+// only; the right half of a wide character nothing of its own (the emulator keeps there the
+// colours of whatever stood in the cell before).
 struct Seen {
     std::string text;
     int fg, bg;
     bool operator==(const Seen&) const = default;
 };
 
+Seen seen(const CellView& c) {
+    if (c.text.empty()) return Seen{"", -1, -1};
+    return Seen{c.text, c.text == " " ? -1 : c.fg, c.bg};
+}
+
 ::testing::AssertionResult same_cells(const Terminal& snapshot, const Terminal& live) {
     for (int row = 0; row < live.rows(); ++row)
         for (int column = 0; column < live.columns(); ++column) {
-            const CellView a = snapshot.cell(column, row), b = live.cell(column, row);
-            const Seen sa{a.text, a.text == " " ? -1 : a.fg, a.bg};
-            const Seen sb{b.text, b.text == " " ? -1 : b.fg, b.bg};
+            const Seen sa = seen(snapshot.cell(column, row)), sb = seen(live.cell(column, row));
             if (!(sa == sb))
                 return ::testing::AssertionFailure()
                        << "cell " << column << "," << row << ": the snapshot shows \"" << sa.text << "\" "
@@ -152,6 +156,16 @@ const char* const backdrop_script =
     " #display\n"
     " \"A box on the backdrop.\"\n";
 
+// Wide characters over two cells, combining marks with their letters.
+const char* const wide_script =
+    "#header message=Menü für alle\n"
+    "%菜单,4,5\n"
+    "中文的选项\n"
+    " echo zh\n"
+    "Cafe\xcc\x81 au lait\n"
+    " #ask DRINK,Welches Getränk?\n"
+    " echo %DRINK%\n";
+
 const SameAsTerminal same_as_terminal[] = {
     {"ExampleFirstScreen", "", "", "", "Main Menu"},
     {"SubMenu", "", "", "Down Down Enter", "Main Menu"},
@@ -161,6 +175,7 @@ const SameAsTerminal same_as_terminal[] = {
     {"ChoiceList", choice_script, "", "Enter Down", "Print"},
     {"BackdropFile", backdrop_script, "", "Down Enter", "Backdrop"},
     {"Monochrome", "", "mono", "Down Down Enter Down", "Main Menu"},
+    {"WideCharactersAndMarks", wide_script, "", "Down Enter \"茶 é\"", "alle"},
 };
 
 TEST_P(SnapshotTest, CellsAndColoursAsTheProgramShowsThemAfterTheSameKeys) {

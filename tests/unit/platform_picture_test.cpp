@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/picture.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -16,12 +17,13 @@ using platform::CursorState;
 using platform::Grid;
 using platform::PictureFormat;
 
-// A grid of one row per text, each character a cell of attribute `attr`.
+// A grid of one row per text, each ASCII character a cell of attribute `attr`.
 Grid grid_of(const std::vector<std::string>& rows, uint8_t attr = 0x07) {
     Grid g;
     g.resize(uint8_t(rows.at(0).size()), uint8_t(rows.size() - 1));
     for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) g.at(uint8_t(c), uint8_t(r)) = Cell{uint8_t(rows[r][c]), attr};
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            g.at(uint8_t(c), uint8_t(r)) = platform::make_cell(char32_t(rows[r][c]), attr);
     return g;
 }
 
@@ -39,12 +41,30 @@ TEST(PictureFormats, NamedAsTheCommandLineNamesThem) {
 
 TEST(PictureText, RowsOfGlyphsWithoutTheirLastBlanks) {
     Grid g = grid_of({"A   ", "xy  "});
-    g.at(1, 0).ch = 0xC9;  // ╔
-    g.at(2, 0).ch = 0;     // shown as a blank
-    g.at(3, 0).ch = 0x03;  // ♥
+    g.at(1, 0) = platform::make_cell(U'╔', 0x07);
+    g.at(3, 0) = platform::make_cell(U'♥', 0x07);
     g.at(0, 1).attr = 0x00;  // black on black: nothing shows
     g.at(1, 1).attr = 0x44;  // red on red still shows its character
     EXPECT_EQ(draw(g, PictureFormat::text), "A╔ ♥\n y\n");
+}
+
+// A wide character is one glyph over its two cells, a character with combining marks one
+// glyph in its cell: the rows hold each once, the SVG places each at its first cell.
+TEST(PictureText, WideCharactersAndMarksOnceInTheirCells) {
+    Grid g = grid_of({"abcde"}, 0x1F);
+    g.at(0, 0) = platform::make_cell(U'中', 0x1F, true);
+    g.at(1, 0) = Cell{platform::wide_right, 0x1F};
+    g.at(2, 0) = platform::with_mark(platform::make_cell(U'e', 0x1F), U'\u0301');
+    g.at(3, 0) = platform::make_cell(U'x', 0x1F);
+    g.at(4, 0) = platform::make_cell(U' ', 0x1F);
+    EXPECT_EQ(draw(g, PictureFormat::text), "中e\u0301x\n");
+    EXPECT_EQ(draw(g, PictureFormat::ansi), "\x1b[0;97;44m中e\u0301x \x1b[0m\n");
+    const std::string svg = draw(g, PictureFormat::svg);
+    EXPECT_NE(svg.find("x=\"0 20 20 30 40\" y=\"15\"><tspan fill=\"#ffffff\">中e\u0301x </tspan>"), std::string::npos) << svg;
+    EXPECT_NE(draw(g, PictureFormat::html, {}).find(">中e\u0301x </span>"), std::string::npos);
+    // Black on black, each half is a blank: the row keeps its width.
+    for (Cell& cell : g.cells) cell.attr = 0x00;
+    EXPECT_EQ(draw(g, PictureFormat::ansi), "\x1b[0;37;40m     \x1b[0m\n");
 }
 
 TEST(PictureAnsi, EachRunOfALookOpensWithItsColoursAndEachRowEndsReset) {

@@ -37,7 +37,9 @@ TEST(SnapshotKeys, NamesCharactersAndQuotedText) {
          {{0, scan::f(1)}, {0, scan::f(10)}, {0, scan::f(12)}, {0, scan::shift_f(2)}, {0, scan::ctrl_f(3)},
           {0, scan::alt_f(4)}, {0, scan::alt_f(10)}}},
         {"Ctrl-A ctrl-z Alt-X Alt-1", {{1, 0}, {26, 0}, {0, 0x2D}, {0, 0x78}}},
-        {"y 3 é F", {{'y', 0}, {'3', 0}, {0x82, 0}, {'F', 0}}},
+        // Above ASCII, a character as the terminal gives it: its code page 437 code, if any.
+        {"y 3 é F", {{'y', 0}, {'3', 0}, {0x82, 0, U'é'}, {'F', 0}}},
+        {"\"Жé€\"", {{0, 0, U'Ж'}, {0x82, 0, U'é'}, {0, 0, U'€'}}},
         {"\"Bob Smith\" Enter", {{'B', 0}, {'o', 0}, {'b', 0}, {' ', 0}, {'S', 0}, {'m', 0}, {'i', 0},
                                  {'t', 0}, {'h', 0}, {13, 0}}},
         {"\"a\\\"b\\\\\"", {{'a', 0}, {'"', 0}, {'b', 0}, {'\\', 0}}},
@@ -59,8 +61,8 @@ TEST(SnapshotKeys, WhatIsNoKeyIsRefusedWithItsReason) {
         {"Ctrl-1", "unknown key name Ctrl-1"},
         {"Enter\"", "unknown key name Enter\""},
         {"\"open", "has no closing quote"},
-        {"\"Ж\"", "Ж cannot be typed"},
-        {"€", "€ cannot be typed"},
+        {"\"a\xff\"", "\xff cannot be typed"},
+        {"\xc2\x85", "cannot be typed"},
     };
     for (const Case& c : cases) {
         std::string why;
