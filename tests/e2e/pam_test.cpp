@@ -7,11 +7,14 @@
 // asking for a password would come first and the test stops there, typing nothing. Needs root
 // for the private /dev/log (skipped otherwise).
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "tests/e2e/program_fixture.h"
 #include "tests/support/log_socket.h"
@@ -42,6 +45,31 @@ protected:
                                      "account required " + own + "\n");
         service("corvalis-expired", matrix + "account required " + own + " expired\n");
         service("corvalis-code", matrix + "auth required " + own + " code=424242\naccount required " + own + "\n");
+    }
+    // pam_wrapper copies the services into /tmp/pam.X (62 names in all) and removes its copy
+    // only in the process's destructors, which a program killed at a test's end never runs.
+    // Once the session has ended, every copy whose process has ended goes, as pam_wrapper
+    // itself removes a stale copy when it meets one.
+    void TearDown() override {
+        ProgramTest::TearDown();
+        term.reset();  // the session's processes ended
+        for (const auto& dir : wrapper_copies()) {
+            std::ifstream pid_file(dir / "pid");
+            pid_t pid = 0;
+            if (!(pid_file >> pid) || pid <= 0) continue;
+            if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    }
+    static std::set<std::filesystem::path> wrapper_copies() {
+        std::set<std::filesystem::path> found;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == 5 && name.rfind("pam.", 0) == 0) found.insert(entry.path());
+        }
+        return found;
     }
     // The account the programs run as, whose own password is asked.
     static std::string user() {
