@@ -158,11 +158,11 @@ PromptEnd text_prompt(std::string_view prompt, BoxPlace place, std::string& answ
         if (e.state == interaction::KEY) {
             const char32_t c = e.text;
             // A combining mark goes with the character before it: no character more, up to
-            // the marks one cell keeps. (In a character set of one byte, where Backspace
-            // takes one byte, every character counts.)
-            const bool mark = utf8 && c != 0 && platform::character_width(c) == 0;
+            // the marks one cell keeps; one with none before it counts as a character. (In a
+            // character set of one byte, where Backspace takes one byte, every one counts.)
+            const bool mark = utf8 && c != 0 && length > 0 && platform::character_width(c) == 0;
             const size_t marks = utf8 ? platform::trailing_marks(answer) : 0;
-            const bool room = mark ? length > 0 && marks < platform::most_marks : length < limit;
+            const bool room = mark ? marks < platform::most_marks : length < limit;
             if (c != 0 && room) {
                 // Kept as the bytes the terminal sent for it.
                 answer += platform::host().typed_text(c);

@@ -1,10 +1,19 @@
 // The headless host: every operation works on the fields a test sets.
 #include "platform/headless.h"
 
+#include "platform/keys.h"
+
 namespace platform {
 
 void Headless::type(std::string_view chars) {
     for (char c : chars) keys.push_back(Key{uint8_t(c), 0});
+}
+
+void Headless::type_utf8(std::string_view bytes) {
+    KeyDecoder decoder;
+    feed_decoder(decoder, bytes);
+    flush_decoder(decoder);
+    keys.insert(keys.end(), decoder.keys.begin(), decoder.keys.end());
 }
 
 void Headless::press(uint8_t scan) { keys.push_back(Key{0, scan}); }

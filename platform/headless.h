@@ -52,6 +52,8 @@ public:
     std::function<void(Headless&)> on_idle;
 
     void type(std::string_view chars);           // ordinary keys
+    // What a UTF-8 terminal sends for these characters, as its key decoder reads it.
+    void type_utf8(std::string_view bytes);
     void press(uint8_t scan);                    // an extended key
     // The terminal takes a new size, which the program learns at its next wait (the quiet
     // time has passed by then).

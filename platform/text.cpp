@@ -242,6 +242,21 @@ size_t trailing_marks(std::string_view bytes) {
     return marks;
 }
 
+size_t whole_characters(std::string_view bytes) {
+    size_t start = bytes.size();
+    for (size_t back = 0; back < 3 && start > 0; ++back) {
+        const uint8_t b = uint8_t(bytes[start - 1]);
+        if ((b & 0xC0) != 0x80) break;
+        --start;
+    }
+    if (start == 0) return bytes.size();
+    const uint8_t lead = uint8_t(bytes[start - 1]);
+    const size_t needs = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
+                       : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const size_t has = bytes.size() - (start - 1);
+    return needs > has ? start - 1 : bytes.size();
+}
+
 size_t utf8_sequence_length(std::string_view bytes, size_t i) {
     if (i >= bytes.size()) return 0;
     if (uint8_t(bytes[i]) < 0x80) return 1;

@@ -60,6 +60,11 @@ constexpr size_t most_marks = 8;
 // How many combining marks end the text (those after its last character).
 size_t trailing_marks(std::string_view bytes);
 
+// Byte length of the text without a UTF-8 sequence left unfinished at its end (what a cut,
+// or a piece of a file, broke off; the rest completes it). Bytes that only look like the
+// start of one (code page 437 box drawing) count as unfinished too.
+size_t whole_characters(std::string_view bytes);
+
 // Length of the character at bytes[i]: 1 for ASCII, 2 to 4 for a valid UTF-8 sequence, 0 for
 // a byte that stands alone (a code page 437 byte).
 size_t utf8_sequence_length(std::string_view bytes, size_t i);

@@ -99,24 +99,6 @@ struct Teletype {
     }
 };
 
-// The bytes of `piece` up to a UTF-8 sequence left unfinished at its end, which the next
-// piece completes. Bytes that only look like the start of one (code page 437 box drawing)
-// are carried on too, and read the same either way.
-size_t whole_characters(std::string_view piece) {
-    size_t start = piece.size();
-    for (size_t back = 0; back < 3 && start > 0; ++back) {
-        const uint8_t b = uint8_t(piece[start - 1]);
-        if ((b & 0xC0) != 0x80) break;
-        --start;
-    }
-    if (start == 0) return piece.size();
-    const uint8_t lead = uint8_t(piece[start - 1]);
-    const size_t needs = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
-                       : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    const size_t has = piece.size() - (start - 1);
-    return needs > has ? start - 1 : piece.size();
-}
-
 // The file is read in pieces of at most 139 bytes, each ending at a line end where one
 // comes first, so that a file without line ends (or without an end) needs no more memory
 // than a piece.
@@ -136,7 +118,7 @@ void copy_backdrop_file(const std::string& name) {
         piece[length++] = char(c);
         if (c != '\n' && length < piece_room) continue;
         const std::string_view bytes(piece, length);
-        const size_t whole = c == '\n' ? length : whole_characters(bytes);
+        const size_t whole = c == '\n' ? length : platform::whole_characters(bytes);
         tty.write(bytes.substr(0, whole));
         std::memmove(piece, piece + whole, length - whole);
         length -= whole;

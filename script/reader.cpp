@@ -131,8 +131,10 @@ bool at_end(const std::string& line) { return !line.empty() && line[0] == end_ma
 
 namespace {
 
-// Ends a line of `length` bytes at line.start: trailing blanks go, and the line is counted.
-bool finish_line(ScriptLine& line, size_t length) {
+// Ends a line of `length` bytes at line.start: trailing blanks go, and the line is counted. A
+// line `cut` at the room a line has never ends in half a character.
+bool finish_line(ScriptLine& line, size_t length, bool cut) {
+    if (cut) length = platform::whole_characters(std::string_view(line.start, length));
     while (length > 0 && line.start[length - 1] == ' ') --length;
     line.length = length;
     ++loader.line_number;
@@ -195,7 +197,7 @@ bool read_plain_line(ScriptFile& file, ScriptLine& line) {
         line.start = reinterpret_cast<const char*>(from);
     }
     file.next = size_t(feed + 1 - base);
-    return finish_line(line, length);
+    return finish_line(line, length, size_t(e - from) > line_room);
 }
 
 }  // namespace
@@ -212,6 +214,7 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
     bool runs = false;      // past the leading blank and not dropping: runs are copied whole
     const bool comments = settings.comments;
     bool ended = false;     // the line end was met
+    bool cut = false;       // bytes past the room were dropped
     // The bytes are cleaned where the buffer holds them, one pass a buffer.
     while (!ended) {
         if (file.next >= file.filled && !file.fill()) {
@@ -226,6 +229,7 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
             // The stop byte at `end` ends every run and every dropped stretch.
             if (runs) {
                 while (in_runs[*p] && length < line_room) stored[length++] = char(*p++);
+                if (in_runs[*p]) cut = true;
                 while (in_runs[*p]) ++p;
             } else if (dropping) {
                 while (!ends_dropping[*p]) ++p;
@@ -265,11 +269,12 @@ bool read_script_line(ScriptFile& file, ScriptLine& line) {
                 c = ' ';
             }
             if (length < line_room) stored[length++] = char(c);
+            else cut = true;
             runs = length > 1 || stored[0] != ' ';
         }
         file.next = size_t(p - base);
     }
-    return finish_line(line, length);
+    return finish_line(line, length, cut);
 }
 
 void read_script_line(ScriptFile& file, std::string& line) {

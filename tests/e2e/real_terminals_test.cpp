@@ -4,8 +4,9 @@
 // over the loopback (which drops it too). Each must show the example, and the screens after
 // moves, cell for cell as the emulator shows them when the program draws on it directly.
 // The program's clock is fixed by libfaketime so that both pictures show the same minute.
-// Then the cursor on the highlight, on terminals that can and cannot hide it, and typed
-// characters in a Latin-1 locale.
+// The example in Japanese and in Russian too: wide characters, the clock's and the footer's
+// among them, stand where the emulator puts them. Then the cursor on the highlight, on
+// terminals that can and cannot hide it, and typed characters in a Latin-1 locale.
 #include <signal.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ protected:
         if (HasFailure() && through)
             std::cerr << "---- through " << kind().name << "\n" << through->screen_text()
                       << "---- standard error\n" << through->error_output();
+        stop_through();
+    }
+
+    void stop_through() {
         switch (kind().between) {
             case Between::tmux: run_quietly("tmux -S '" + (box.root() / "tmux").string() + "' kill-server"); break;
             case Between::screen:
@@ -64,6 +69,7 @@ protected:
                 break;
             case Between::mosh:
                 if (mosh_server > 0) ::kill(mosh_server, SIGTERM);
+                mosh_server = -1;
                 break;
         }
     }
@@ -80,7 +86,7 @@ protected:
         return {"/usr/bin/env", std::string("LD_PRELOAD=") + faketime_library,
                 "FAKETIME=@2026-01-01 10:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1", "/bin/sh",
                 (build() / "corva").string(),
-                (fs::path(CORVALIS_SOURCE_DIR) / "examples" / "example.mnu").string()};
+                (fs::path(CORVALIS_SOURCE_DIR) / "examples" / example).string()};
     }
 
     static std::string quoted(const std::vector<std::string>& words) {
@@ -163,7 +169,21 @@ protected:
         through->wait_quiet(Millis{300});
     }
 
+    // Both show the same picture after each key, or (`each` false) after the last one.
+    void same_after(std::initializer_list<Key> keys, bool each = true) {
+        for (auto k = keys.begin(); k != keys.end(); ++k) {
+            direct->press(*k);
+            through->press(*k);
+            if (!each && k + 1 != keys.end()) continue;
+            direct->settle();
+            through->wait_quiet(Millis{300});
+            direct->settle();
+            EXPECT_TRUE(same_picture(*through, *direct)) << "after key " << int(*k);
+        }
+    }
+
     Sandbox box;
+    std::string example = "example.mnu";
     std::unique_ptr<Terminal> through, direct;
     pid_t mosh_server = -1;
 };
@@ -175,13 +195,27 @@ TEST_P(RealTerminalsTest, ShowTheExampleCellForCellAsTheEmulatorDoes) {
     wait_both("Leave the menu");
     EXPECT_TRUE(same_picture(*through, *direct));
     // Moves: the highlight, and a submenu opened over the backdrop and closed again.
-    for (Key key : {Key::Down, Key::Down, Key::Enter, Key::Escape, Key::Up}) {
-        direct->press(key);
-        through->press(key);
-        direct->settle();
-        through->wait_quiet(Millis{300});
-        direct->settle();
-        EXPECT_TRUE(same_picture(*through, *direct)) << "after key " << int(key);
+    same_after({Key::Down, Key::Down, Key::Enter, Key::Escape, Key::Up});
+}
+
+TEST_P(RealTerminalsTest, ShowTheExampleInJapaneseAndInRussianCellForCell) {
+    for (const auto& [script, last_line] : {std::pair{"example.ja.mnu", "メニューを終わる"},
+                                            std::pair{"example.ru.mnu", "Выйти из меню"}}) {
+        SCOPED_TRACE(script);
+        example = script;
+        start_direct();
+        start_through();
+        if (HasFatalFailure()) return;
+        wait_both(last_line);
+        EXPECT_TRUE(same_picture(*through, *direct));
+        // The sub-menu over the first, the question of leaving, and back.
+        same_after({Key::Down, Key::Down, Key::Enter}, false);
+        same_after({Key::Escape, Key::Escape}, false);
+        same_after({Key::Escape});
+        if (HasFailure()) return;
+        stop_through();
+        through.reset();
+        direct.reset();
     }
 }
 

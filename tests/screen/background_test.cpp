@@ -94,7 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         TeletypeCase{"Utf8Decoded", "Grüße ☺", {"Grüße ☺░░░░░"}},
         TeletypeCase{"Cp437Bytes", "\x81\xDB", {"ü█░░░░░░░░░░"}},
         TeletypeCase{"ControlGlyphs", std::string("\x01\x02\x07\x1B", 4), {"☺☻←░░░░░░░░░"}},
-        TeletypeCase{"CtrlZEndsTheText", "ab\x1A" "cd\nef", {"ab░░░░░░░░░░", "░░░░░░░░░░░░"}}),
+        TeletypeCase{"CtrlZEndsTheText", "ab\x1A" "cd\nef", {"ab░░░░░░░░░░", "░░░░░░░░░░░░"}},
+        // Two cells a wide character (the row reads back one character for both), a mark with
+        // the letter before it.
+        TeletypeCase{"WideCharacters", "日本語\nПривет", {"日本語░░░░░░", "Привет░░░░░░"}},
+        TeletypeCase{"CombiningMarks", "Vie\u0323\u0302t", {"Vie\u0323\u0302t░░░░░░░░"}},
+        TeletypeCase{"BackspaceOverAWideCharacter", "日\b\bx", {"x░░░░░░░░░░"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Background, TabFromAStopGoesToTheNext) {
@@ -116,6 +121,15 @@ TEST_F(Background, TeletypeWrapsAtTheLastColumn) {
     EXPECT_EQ(row_text(0), std::string(80, 'x'));
     EXPECT_EQ(row_text(1, 0, 6), "xxxxx░");
     EXPECT_EQ(row_text(2, 0, 2), "y░");
+}
+
+// A wide character that does not fit in the last column goes to the next row, as a
+// terminal puts it; the last column keeps what it had.
+TEST_F(Background, TeletypeWrapsAWideCharacterWhole) {
+    backdrop_file(std::string(79, 'x') + "日本");
+    screen::draw_backdrop();
+    EXPECT_EQ(row_text(0), std::string(79, 'x') + "░");
+    EXPECT_EQ(row_text(1, 0, 6), "日本░░");
 }
 
 TEST_F(Background, TeletypeLineOfExactlyTheWidth) {
@@ -265,6 +279,24 @@ TEST_F(Background, FooterNeverPastTheLastColumn) {
     EXPECT_EQ(row_text(24), " F1= " + std::string(70, 'a') + "  F2=");
     EXPECT_EQ(f1->number, 76);
     EXPECT_EQ(f2->number, 80);
+}
+
+// Labels in cells: a wide character takes two, and one that would cross the screen's edge
+// leaves a blank there.
+TEST_F(Background, FooterLabelsOfWideCharacters) {
+    auto* f1 = add_function_key(1, "ヘルプ");
+    auto* f2 = add_function_key(2, std::string(60, 'a') + "終了");
+    screen::draw_footer();
+    EXPECT_EQ(f1->number, 12);
+    EXPECT_EQ(row_text(24), " F1= ヘルプ  F2= " + std::string(60, 'a') + "終 ");
+    EXPECT_EQ(f2->number, 80);
+    EXPECT_EQ(char_at(79, 24), U' ');
+}
+
+TEST_F(Background, AHeaderOfWideCharactersStopsBeforeTheBorder) {
+    script::settings.header_message = std::string(76, 'h') + "日本";
+    screen::draw_header();
+    EXPECT_EQ(row_text(1), "│ " + std::string(76, 'h') + " │");
 }
 
 TEST_F(Background, FooterOnATallScreenIsTheLastRow) {

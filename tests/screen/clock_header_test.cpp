@@ -30,6 +30,21 @@ TEST_F(ClockHeader, RightAlignedEndingThreeFromTheRight) {
     EXPECT_EQ(interaction::clock.last_minute, 7);
 }
 
+// The clock in Japanese: its cells, not its characters, end three from the right.
+TEST_F(ClockHeader, AClockOfWideCharactersEndsThreeFromTheRight) {
+    script::replace_message(script::Message::CLOCK_FORMAT, "month_name day_number日 day_name 24_time");
+    script::replace_message(script::month_name(3), "3月");
+    script::replace_message(script::day_name(2), "火曜日");
+    set_time(host, 14, 7);
+    interaction::update_clock();
+    std::string row;
+    for (uint8_t c = 58; c <= 77; ++c) platform::append_cell_text(row, screen::video.grid.at(c, 1));
+    EXPECT_EQ(row, "3月 5日 火曜日 14:07");  // 20 cells
+    EXPECT_EQ(screen::video.grid.at(78, 1), platform::Cell{});
+    EXPECT_EQ(cells(47, 1, 11), std::string(11, ' '));
+    EXPECT_EQ(attr(47, 1), header_text());
+}
+
 TEST_F(ClockHeader, RedrawsOnlyWhenTheMinuteChanges) {
     set_time(host, 14, 7);
     interaction::update_clock();
@@ -215,6 +230,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaverPlace,
                                            SaverCase{80, 25, 79, 79}, SaverCase{80, 25, 80, 79},
                                            SaverCase{80, 25, 200, 79}, SaverCase{40, 10, 45, 39},
                                            SaverCase{132, 50, 20, 20}));
+
+// A saver text of wide characters moves within the screen by its cells, cut to whole
+// characters before the last column.
+TEST_F(ClockHeader, ASaverTextOfWideCharactersStaysOnTheScreen) {
+    auto& s = script::settings;
+    s.timer_reload = 2;
+    s.saver_message = "日本語のメッセージ";  // 18 cells
+    interaction::clock.saver_running = true;
+    for (uint16_t ticks : {0, 61, 139, 1000}) {
+        interaction::clock.saver_ticks = ticks;
+        interaction::clock.last_minute = 61;
+        set_time(host, 10, 0);
+        interaction::update_clock();
+        const uint8_t row = uint8_t(ticks % 24), column = uint8_t(ticks % (80 - 18));
+        std::string text;
+        for (uint8_t c = column; c < column + 18; ++c)
+            platform::append_cell_text(text, screen::video.grid.at(c, row));
+        EXPECT_EQ(text, *s.saver_message) << ticks;
+    }
+    s.saver_message = std::string(44, 'x') + "日本語のメッセージです。もう少し長い文章";  // 44 + 40 cells
+    interaction::clock.saver_ticks = 0;
+    interaction::clock.last_minute = 61;
+    interaction::update_clock();
+    std::string text;
+    for (uint8_t c = 0; c < 80; ++c) platform::append_cell_text(text, screen::video.grid.at(c, 0));
+    // Cut to 78 cells: the next wide character would reach the last column.
+    EXPECT_EQ(text, std::string(44, 'x') + "日本語のメッセージです。もう少し長  ");
+}
 
 TEST_F(ClockHeader, SaverMessageOfTwentyOn80x25) {
     auto& s = script::settings;

@@ -271,6 +271,63 @@ TEST_F(AskInput, Utf8LimitCountsCharacters) {
     EXPECT_EQ(answer().answer, expected);
 }
 
+// Typed in a UTF-8 terminal: every character is kept as it was sent; the limit counts
+// characters as the box shows them (a combining mark with its letter, a wide one once); the
+// line shows the end of the answer that fits in its cells, and Backspace takes a character
+// with its marks.
+struct WideCase {
+    const char* name;
+    std::string typed;
+    int backspaces;
+    std::string answer;
+    std::string shown;  // the input line's characters, then blanks
+};
+
+std::string times(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+class AskTyping : public AskInput, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(AskTyping, KeepsWhatWasTypedAndShowsItInCells) {
+    const WideCase& c = GetParam();
+    host.utf8 = true;
+    std::string row;
+    host.then([&c](corvalis_test::RecordingHost& h) {
+        h.type_utf8(c.typed);
+        for (int i = 0; i < c.backspaces; ++i) h.key(8);
+    });
+    host.then([&row](corvalis_test::RecordingHost& h) {
+        for (uint8_t col = 12; col < 12 + 56; ++col)
+            platform::append_cell_text(row, screen::video.grid.at(col, 19));
+        h.key('\r');
+    });
+    ask("#ask USER,Your name");
+    EXPECT_EQ(answer().answer, c.answer);
+    EXPECT_EQ(row, c.shown + std::string(56 - platform::text_width(c.shown), ' '));
+    EXPECT_EQ(screen::video.cursor.column, 12 + platform::text_width(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AskTyping,
+    ::testing::Values(
+        WideCase{"japanese", "山田太郎", 0, "山田太郎", "山田太郎"},
+        WideCase{"cyrillic", "Пётр Ильич", 0, "Пётр Ильич", "Пётр Ильич"},
+        WideCase{"a wide character erased", "日本", 1, "日", "日"},
+        WideCase{"a mark goes with its letter", "e\u0301x", 0, "e\u0301x", "e\u0301x"},
+        WideCase{"Backspace takes the letter and its mark", "ae\u0301", 1, "a", "a"},
+        WideCase{"a mark first is kept, and shows nothing", "\u0301a", 0, "\u0301a", "a"},
+        WideCase{"marks beyond a cell's are refused", "e" + times("\u0301", 10), 0,
+                 "e" + times("\u0301", 8), "e" + times("\u0301", 8)},
+        WideCase{"fifty-six wide characters, the end shown", times("日", 60), 0, times("日", 56),
+                 times("日", 28)},
+        WideCase{"the line scrolls back", times("日", 40) + "ab", 14, times("日", 28),
+                 times("日", 28)},
+        WideCase{"marks count no character", times("e\u0301", 56) + "z", 0,
+                 times("e\u0301", 56), times("e\u0301", 56)}));
+
 TEST_F(AskInput, WithoutUtf8LocaleTypedBytesStayCodePage) {
     host.utf8 = false;
     host.then([](corvalis_test::RecordingHost& h) {

@@ -68,6 +68,11 @@ TEST_P(ReadScriptLine, AOneByteBufferCleansEachLineAlike) {
 }
 
 const std::string long_line(200, 'x');
+std::string times(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadScriptLine, ::testing::Values(
     LineCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
@@ -90,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadScriptLine, ::testing::Values(
     LineCase{"long_line_cut", long_line + "\n", {std::string(140, 'x')}},
     LineCase{"long_line_cut_then_trailing_blanks", std::string(139, 'x') + "    y\n",
              {std::string(139, 'x')}},
+    // Cut in the middle of a UTF-8 character: the half is not kept (a Cyrillic letter is two
+    // bytes, a Japanese character three).
+    LineCase{"long_line_cut_in_a_character", "x" + times("ж", 80) + "\n", {"x" + times("ж", 69)}},
+    LineCase{"long_line_cut_in_a_wide_character", "x" + times("日", 50) + "\n", {"x" + times("日", 46)}},
+    LineCase{"long_line_cut_after_a_character", times("ж", 80) + "\n", {times("ж", 70)}},
     LineCase{"nul_ends_the_useful_line", bytes("ab\0cd\nef\n", 9), {"ab", "ef"}},
     LineCase{"byte_order_mark_dropped", "\xEF\xBB\xBF%Main\n", {"%Main"}},
     LineCase{"invalid_utf8_kept", "\xC3\x28\x80\xFE\n", {"\xC3\x28\x80\xFE"}},
