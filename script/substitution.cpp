@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/passwords.h"
+#include "platform/text.h"
 #include "script/fields.h"
 
 namespace script {
@@ -70,12 +71,14 @@ std::string expand_text(std::string_view source, size_t most) {
     out.reserve(std::min(most, text_room - 1));
     std::string value;
     size_t i = 0;
+    bool cut = false;
     while (i < source.size() && out.size() < most) {
         if (source[i] == '%') {
             const std::string_view reference = source.substr(i);
             const size_t room = most - out.size();
             if (find_answer(reference, value, room) ||
                 script::get_parent_variable(reference, value, room)) {
+                cut = cut || value.size() >= room;
                 out.append(value, 0, room);
                 const size_t closing = source.find('%', i + 1);
                 i = closing == std::string_view::npos ? source.size() : closing + 1;
@@ -85,6 +88,8 @@ std::string expand_text(std::string_view source, size_t most) {
         out.push_back(source[i]);
         ++i;
     }
+    // A text cut at its room never ends in half a character.
+    if (cut || i < source.size()) out.resize(platform::whole_characters(out));
     return out;
 }
 

@@ -96,6 +96,8 @@ TEST_P(PackageTest, TheUnpackedProgramsRun) {
     // The example as the package ships it, started through the package's corva.
     const fs::path example = root / "usr/share/doc/corvalis/examples/example.mnu";
     ASSERT_TRUE(fs::exists(example));
+    for (const char* translated : {"example.ja.mnu", "example.ru.mnu"})
+        EXPECT_TRUE(fs::exists(example.parent_path() / translated)) << translated;
     fs::copy_file(example, box.work() / "example.mnu");
     Launch l;
     l.argv = {"/bin/sh", (root / "usr/bin/corva").string(), "example.mnu"};

@@ -456,16 +456,26 @@ TEST_F(FindMenu, ALabelWithoutAMenuShowsTheErrorBox) {
 namespace {
 
 TEST(ExampleMenu, LoadsWithoutError) {
-    ScriptSandbox sandbox;
-    std::ifstream in(CORVALIS_SOURCE_DIR "/examples/example.mnu", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    const auto outcome = sandbox.load(text, "example.mnu");
-    ASSERT_FALSE(outcome.ended) << outcome.report;
-    ASSERT_NE(script::records.first_menu, nullptr);
-    EXPECT_EQ(script::records.first_menu->title, "Main Menu");
-    EXPECT_NE(script::find_menu(script::records.first_menu->first_item->next->next->commands),
-              nullptr);
+    // The example, and the same in Japanese and in Russian, with every text of the program.
+    for (const auto& [file, title] : {std::pair{"example.mnu", "Main Menu"},
+                                      std::pair{"example.ja.mnu", "メインメニュー"},
+                                      std::pair{"example.ru.mnu", "Главное меню"}}) {
+        SCOPED_TRACE(file);
+        ScriptSandbox sandbox;
+        std::ifstream in(std::string(CORVALIS_SOURCE_DIR "/examples/") + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        const auto outcome = sandbox.load(text, file);
+        ASSERT_FALSE(outcome.ended) << outcome.report;
+        ASSERT_NE(script::records.first_menu, nullptr);
+        EXPECT_EQ(script::records.first_menu->title, title);
+        EXPECT_NE(script::find_menu(script::records.first_menu->first_item->next->next->commands),
+                  nullptr);
+        if (std::string(file) != "example.mnu") {
+            EXPECT_NE(script::message(script::Message::CLOCK_FORMAT),
+                      "day_name, month_name day_number, am_pm");
+        }
+    }
 }
 
 }  // namespace

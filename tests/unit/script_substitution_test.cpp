@@ -35,6 +35,11 @@ TEST_P(ExpandText, AnswersThenEnvironment) {
 }
 
 const std::string long_value(200, 'v');
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExpandText, ::testing::Values(
     ExpandCase{"environment", {"USER=ANNE"}, {}, "Menu for %user%", "Menu for ANNE"},
@@ -58,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpandText, ::testing::Values(
     ExpandCase{"source_cut_at_139", {}, {}, std::string(200, 's'), std::string(139, 's')},
     ExpandCase{"reference_at_the_cut", {"X=123"}, {}, std::string(137, 's') + "%X%",
                std::string(137, 's') + "12"},
-    ExpandCase{"bytes_kept", {"U=\xC3\xA9"}, {}, "\x82%U%\xFF", "\x82\xC3\xA9\xFF"}),
+    ExpandCase{"bytes_kept", {"U=\xC3\xA9"}, {}, "\x82%U%\xFF", "\x82\xC3\xA9\xFF"},
+    // Cut at the room in the middle of a UTF-8 character: the half goes too.
+    ExpandCase{"value_cut_in_a_character", {"N=" + repeat("ж", 80)}, {}, "ab%N%", "ab" + repeat("ж", 68)},
+    ExpandCase{"source_cut_in_a_character", {}, {}, "x" + repeat("日", 50), "x" + repeat("日", 46)},
+    ExpandCase{"cut_after_a_whole_character", {}, {}, "xy" + repeat("ж", 80), "xy" + repeat("ж", 68)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindAnswer, CutsToTheRoomAndMatchesAnyCase) {
