@@ -1,7 +1,7 @@
 // The script reader: the physical and logical reading of script lines, the three line
 // handlers that build the records, the loading of the main script and its files, and the
 // lookup of a menu by its label. Texts are stored as the bytes they came in; only their
-// lengths are counted in decoded characters, as drawing counts them.
+// lengths are counted, in the cells drawing gives them.
 #include "script/reader.h"
 
 #include <algorithm>

@@ -293,7 +293,7 @@ struct CommandLine {
 };
 
 struct MenuItem {
-    // Decoded length of text. In a '#key' slot: the extended key code.
+    // Cells the text takes on the screen. In a '#key' slot: the extended key code.
     uint8_t text_length = 0;
     // Position in its menu from 1. In a '#key' slot: the character code; in a function-key
     // slot: label_end, the column after its footer label.
@@ -309,7 +309,7 @@ struct Menu {
     uint8_t row = 255;     // 255: centred
     uint8_t palette = 0;
     uint8_t item_count = 0;
-    uint8_t title_length = 0;  // decoded length of title
+    uint8_t title_length = 0;  // cells the title takes on the screen
     Link<Menu> next;
     Link<MenuItem> first_item;
     Text title;

@@ -40,7 +40,7 @@ script::MenuItem* add_key_definition(uint8_t ch, uint8_t scan,
 // first option current (no drawing; for tests that do not need the window code).
 void show_by_hand(script::Menu* menu, uint8_t left, uint8_t top);
 
-// The text of one screen row of the grid (code page 437 bytes as chars).
+// The text of one screen row of the grid, a byte a cell (code page 437).
 std::string row_text(int row);
 
 // A temporary directory removed with everything in it when the object goes.
