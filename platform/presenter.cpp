@@ -288,17 +288,22 @@ private:
     TerminalPicture& p;
     const Grid& grid;
     std::vector<uint32_t> want;
-    uint32_t last_code = 0, last_sent_as = 0;  // the last character looked up, not UTF-8
+    uint32_t last_code = 0, last_sent_as = 0;  // the last character looked up (never 0)
 };
 
 // The key of the grid's cell as the terminal is to show it. A wide character shows only
 // whole, its right half beside it within the columns shown; any other half is a blank. In
-// a terminal that is not UTF-8 a wide character is '?' and a blank.
+// a terminal that is not UTF-8 a wide character is '?' and a blank. No control character
+// ever goes out: one of C0 as its code page 437 glyph, one of C1 as '?'.
 uint32_t Composer::key_of(const Grid& g, int row, int column, int columns) {
     const Cell& cell = g.at(uint8_t(column), uint8_t(row));
     uint32_t code = cell.ch;
     uint8_t attr = uint8_t(cell.attr);
-    if (code == wide_right) {
+    if (code < 0x20 || code == 0x7F) {
+        code = cp437_to_unicode(uint8_t(code));
+    } else if (code >= 0x80 && code < 0xA0) {
+        code = '?';
+    } else if (code == wide_right) {
         const Cell* left = column > 0 ? &g.at(uint8_t(column - 1), uint8_t(row)) : nullptr;
         if (left && is_wide(*left)) {
             attr = uint8_t(left->attr);  // shown in its character's look
@@ -318,7 +323,7 @@ uint32_t Composer::key_of(const Grid& g, int row, int column, int columns) {
 // The character a terminal that is not UTF-8 is sent alike with: a plain ASCII glyph is that
 // character; any other glyph the first character met that has it.
 uint32_t Composer::sent_as(uint32_t code) {
-    if (code == last_code && last_code != 0) return last_sent_as;
+    if (code == last_code) return last_sent_as;
     uint32_t as;
     if (const auto it = out.sent_as.find(code); it != out.sent_as.end()) {
         as = it->second;
