@@ -1,7 +1,7 @@
 // The clock on row 1 of the header, the idle timer counted in minute changes, and the screen
 // saver: its black screen with a wandering text, its loop, and the rebuild of the screen
 // after it. Everything here happens at most once a minute, at the first poll after the
-// minute changes; the event wait sleeps until then, the saver loop a second at a time.
+// minute changes; the event wait and the saver loop sleep until then.
 #include "interaction/clock.h"
 
 #include <algorithm>
@@ -45,6 +45,13 @@ std::string hour_minute(unsigned hour, unsigned minute) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%u:%02u", hour, minute);
     return buffer;
+}
+
+// Milliseconds of the wall clock's minute gone by (a leap second counts as the minute's
+// last).
+int into_minute_ms() {
+    const platform::LocalTime now = platform::host().local_time();
+    return std::min<int>(now.second, 59) * 1000 + std::min<int>(now.millisecond, 999);
 }
 
 // The start of a text that fits in `cells` cells.
@@ -154,9 +161,7 @@ Event update_clock() {
 int clock_wait_ms() {
     const auto& s = script::settings;
     if (!s.show_clock && s.timer_reload == 0) return -1;
-    const platform::LocalTime now = platform::host().local_time();
-    const int into_minute = std::min<int>(now.second, 59) * 1000 + std::min<int>(now.millisecond, 999);
-    return 60000 - into_minute + minute_margin_ms;
+    return 60000 - into_minute_ms() + minute_margin_ms;
 }
 
 void draw_background() {
@@ -193,26 +198,44 @@ void redraw_background() {
         screen::draw_display_box(*box);
 }
 
+namespace {
+
+// The passes a loop polling once a second from the saver's start would have made before
+// `ms` milliseconds had gone by: one at the start, then one at each whole second.
+uint16_t passes_before(uint64_t ms) { return uint16_t((ms + saver_step_ms - 1) / saver_step_ms); }
+
+}  // namespace
+
 void redraw_saver() { draw_saver_screen(clock_text_now(), clock_attribute()); }
 
 void run_saver() {
     auto& s = script::settings;
     auto& w = screen::windows;
+    auto& host = platform::host();
     clock.last_minute = 61;  // the saver text is drawn at once
     w.shadow_active = false;
 
     clock.saver_running = true;
+    const uint64_t started = host.monotonic_ms();
+    const uint16_t ticks_at_start = clock.saver_ticks;
     // Without a timer nothing would ever end the loop; the saver only follows a timer.
     while (s.timer_countdown == 0 && s.timer_reload != 0) {
+        // The place of this minute's text: the passes made before the first of them that
+        // saw the minute begin (none in the saver's first minute).
+        const uint64_t ran = host.monotonic_ms() - started;
+        const uint64_t to_minute = ran - std::min(ran, uint64_t(into_minute_ms()));
+        clock.saver_ticks = uint16_t(ticks_at_start + passes_before(to_minute));
         follow_terminal_size();
         update_clock();
         poll_mouse();
         if (key_waiting()) read_key();
-        ++clock.saver_ticks;
         if (s.timer_countdown != 0) break;
         screen::present();
-        platform::host().wait_input(saver_step_ms);
+        host.wait_input(clock_wait_ms());
     }
+    // Every pass it would have made, the one that saw the action among them.
+    clock.saver_ticks =
+        uint16_t(ticks_at_start + passes_before(host.monotonic_ms() - started) + 1);
 
     clock.saver_running = false;
     screen::hide_pointer();

@@ -10,7 +10,8 @@ namespace interaction {
 
 struct ClockState {
     uint8_t last_minute = 61;  // 61 forces the next update
-    uint16_t saver_ticks = 0;  // passes of the saver loop; never reset
+    // Passes of the saver loop, counted as one a second of the time it has run; never reset.
+    uint16_t saver_ticks = 0;
     // The saver screen is drawn only while the saver loop runs: a timer option runs on the
     // normal screen.
     bool saver_running = false;
@@ -46,7 +47,8 @@ int clock_wait_ms();
 // Past the boundary by this much, so that a wall clock slewed faster than the wait's own
 // clock is still on the new minute when the wait ends.
 constexpr int minute_margin_ms = 50;
-// The saver loop's step: one pass a second while it runs.
+// The saver's text is placed by its passes counted one a second (as a loop polling once a
+// second would count them) from the time it has run; it sleeps to the minute in between.
 constexpr int saver_step_ms = 1000;
 
 }  // namespace interaction

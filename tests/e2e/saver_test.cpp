@@ -2,7 +2,9 @@
 // set by libfaketime (for the saver run fast: a minute passes in two seconds): the faked time
 // in the header, the clock turning at the minute, the saver after the timer, and the menu
 // back on a key that does nothing else.
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/e2e/program_fixture.h"
 
@@ -61,6 +63,46 @@ TEST_P(SaverTest, TheSaverComesAfterTheTimerAndTheMenuComesBackOnAKey) {
     EXPECT_FALSE(t.contains("Resting now"));
     t.press(Key::Down);
     ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Second"); }));
+    EXPECT_TRUE(t.running());
+    EXPECT_FALSE(box.exists("chosen.txt"));
+}
+
+// Without a message the saver shows the clock: it comes at a minute and moves at each minute
+// after, to another place, showing the new minute; a key brings the menu back.
+TEST_P(SaverTest, TheSaversClockMovesAtEachMinute) {
+    const std::string script =
+        box.write("menu.mnu", "#timer 1\n%Main,2,4\nFirst\n echo chosen > chosen.txt\n").string();
+    Terminal& t = run_program({script}, {}, fast_clock());
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
+    const std::string day = "Thursday, January 1, 10:";
+    // The saver's clock: the only text on a black screen.
+    auto saver_minute = [&]() -> std::optional<std::pair<int, std::pair<int, int>>> {
+        if (t.contains("First")) return std::nullopt;
+        const auto at = t.find(day);
+        if (!at) return std::nullopt;
+        const std::string row = t.row_text(at->second);
+        const int minute = std::atoi(row.c_str() + at->first + int(day.size()));
+        return std::make_pair(minute, *at);
+    };
+    ASSERT_TRUE(t.wait_until([&] { return saver_minute().has_value(); }, Millis{30000}))
+        << t.screen_text();
+    t.settle();
+    const auto first = *saver_minute();
+    ASSERT_TRUE(t.wait_until([&] {
+        const auto now = saver_minute();
+        return now && now->first != first.first;
+    }, Millis{30000})) << t.screen_text();
+    t.settle();
+    const auto next = *saver_minute();
+    EXPECT_EQ(next.first, (first.first + 1) % 60);
+    EXPECT_NE(next.second, first.second);
+    for (int row = 0; row < t.rows(); ++row) {
+        if (row == next.second.second) continue;
+        EXPECT_EQ(t.row_text(row), std::string(size_t(t.columns()), ' ')) << row;
+    }
+
+    t.press(Key::Enter);
+    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "First"); }));
     EXPECT_TRUE(t.running());
     EXPECT_FALSE(box.exists("chosen.txt"));
 }

@@ -172,38 +172,103 @@ TEST_F(Saver, PointerMovementEndsIt) {
     EXPECT_EQ(screen::windows.level, 1);
 }
 
-TEST_F(Saver, BlocksBetweenPassesAndMovesTheTextEachMinute) {
-    open_two_menus();
-    run_out();
-    script::settings.saver_message = "wandering";
-    std::vector<std::pair<size_t, size_t>> places;
-    auto record_place = [&places] {
-        const auto rows = corvalis_test::grid_rows(screen::video.grid);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const size_t c = rows[r].find("wandering");
-            if (c != std::string::npos) places.emplace_back(r, c);
-        }
+// The saver's loop as first designed: a pass at its start and one each second after it; the
+// pass that first sees a new minute (the first one, too) places the text by the passes made
+// before it, and every pass counts itself, the one that reads the key as well.
+struct OneSecondPasses {
+    std::vector<uint16_t> placed;  // the count each minute's text was placed by
+    uint16_t ticks;                // the count afterwards
+};
+OneSecondPasses one_second_passes(uint16_t ticks, uint64_t start_into_minute_ms,
+                                  uint64_t key_after_ms) {
+    OneSecondPasses passes{{}, ticks};
+    uint64_t minute_seen = UINT64_MAX;
+    for (uint64_t at = 0; at < key_after_ms; at += 1000) {
+        const uint64_t minute = (start_into_minute_ms + at) / 60000;
+        if (minute != minute_seen) passes.placed.push_back(passes.ticks);
+        minute_seen = minute;
+        ++passes.ticks;
+    }
+    ++passes.ticks;  // the pass that reads the key
+    return passes;
+}
+
+// The saver sleeps from minute to minute, yet its text lands each minute where one pass a
+// second would have put it, and the count goes on from there (it is never reset).
+TEST_F(Saver, SleepsToTheMinuteAndPlacesTheTextAsPassesOnceASecondWould) {
+    struct Case {
+        uint8_t second;
+        uint16_t millisecond;
+        uint16_t ticks_before;  // left by earlier savers
+        int minutes;            // minute changes slept through before the key
+        uint64_t key_into_minute_ms;
     };
-    for (int i = 0; i < 4; ++i)
-        host.then([&, this](corvalis_test::RecordingHost&) {
+    const Case cases[] = {
+        {30, 250, 7, 4, 12345},   // mid-minute, a key well into the last minute
+        {0, 0, 0, 2, 50},         // on the minute; the key at a wake
+        {59, 999, 65530, 3, 1},   // a millisecond before the minute; the count wraps
+        {12, 600, 300, 0, 40000}, // a key within the saver's first minute
+    };
+    const size_t width = 80 - 9;  // "wandering" on 80 columns
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.second));
+        app::reset_state();
+        screen::init_video("");
+        set_time(host, 10, 0);
+        host.time.second = c.second;
+        host.time.millisecond = c.millisecond;
+        host.clock_ms = 5000;
+        host.wait_timeouts.clear();
+        host.idle_calls = 0;
+        open_two_menus();
+        run_out();
+        script::settings.saver_message = "wandering";
+        interaction::clock.saver_ticks = c.ticks_before;
+
+        std::vector<std::pair<size_t, size_t>> places;
+        auto record_place = [&] {
+            const auto rows = corvalis_test::grid_rows(host.presented);
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (const size_t col = rows[r].find("wandering"); col != std::string::npos)
+                    places.emplace_back(r, col);
+        };
+        uint64_t ran = 0;
+        // Each wait sleeps as long as it asked for, through the next minute boundary.
+        for (int m = 0; m < c.minutes; ++m)
+            host.then([&](corvalis_test::RecordingHost& h) {
+                record_place();
+                ran += uint64_t(h.wait_timeouts.back());
+                pass_time(h, uint64_t(h.wait_timeouts.back()));
+            });
+        const uint64_t into_minute = uint64_t(c.second) * 1000 + c.millisecond;
+        host.then([&](corvalis_test::RecordingHost& h) {
             record_place();
-            advance_minute();
+            // The key comes this far into the minute the last wait reached.
+            const uint64_t now_into = (into_minute + ran) % 60000;
+            const uint64_t wait = c.key_into_minute_ms >= now_into
+                                      ? c.key_into_minute_ms - now_into
+                                      : c.key_into_minute_ms + 60000 - now_into;
+            ASSERT_LT(wait, uint64_t(h.wait_timeouts.back()));
+            ran += wait;
+            pass_time(h, wait);
+            h.type(" ");
         });
-    host.then([&](corvalis_test::RecordingHost& h) {
-        record_place();
-        h.type(" ");
-    });
-    const uint16_t ticks_before = interaction::clock.saver_ticks;
-    interaction::run_saver();
-    // One pass per wait: no busy loop.
-    EXPECT_EQ(host.idle_calls, 5);
-    EXPECT_EQ(interaction::clock.saver_ticks - ticks_before, 6);
-    ASSERT_EQ(places.size(), 5u);
-    std::set<std::pair<size_t, size_t>> distinct(places.begin(), places.end());
-    EXPECT_GT(distinct.size(), 1u);
-    for (auto [r, c] : places) {
-        EXPECT_LT(r, 24u);
-        EXPECT_LE(c + 9, 79u);
+        interaction::run_saver();
+
+        const OneSecondPasses expected = one_second_passes(c.ticks_before, into_minute, ran);
+        ASSERT_EQ(places.size(), expected.placed.size());
+        for (size_t i = 0; i < places.size(); ++i)
+            EXPECT_EQ(places[i], std::make_pair(size_t(expected.placed[i] % 24),
+                                                size_t(expected.placed[i] % width)))
+                << "minute " << i;
+        EXPECT_EQ(interaction::clock.saver_ticks, expected.ticks);
+        // One wait a minute, each to just past the next boundary.
+        std::vector<int> to_minute;
+        for (int m = 0; m <= c.minutes; ++m)
+            to_minute.push_back(m == 0 ? int(60000 - into_minute) + interaction::minute_margin_ms
+                                       : 60000);
+        EXPECT_EQ(host.wait_timeouts, to_minute);
+        EXPECT_EQ(host.idle_calls, c.minutes + 1);
     }
 }
 

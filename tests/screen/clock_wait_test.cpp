@@ -1,6 +1,6 @@
 // How long the event wait sleeps: until just past the next minute boundary of the wall clock
 // while the clock or the timer can change the screen, for input alone otherwise; the clock
-// after the wall clock is stepped; the saver's one-second step.
+// after the wall clock is stepped; the saver's sleep.
 #include <gtest/gtest.h>
 
 #include "support/prompts_fixture.h"
@@ -92,17 +92,22 @@ TEST_F(ClockWait, TheTimerCountsAStepAsOneMinuteChange) {
     EXPECT_EQ(s.timer_countdown, 1);
 }
 
-TEST_F(ClockWait, TheSaverStepsOnceASecond) {
+// The saver sleeps as the menus do: to just past each minute boundary, however it is woken.
+TEST_F(ClockWait, TheSaverSleepsToTheMinute) {
+    const int m = minute_margin_ms;
     auto& s = script::settings;
     s.timer_reload = 2;
     s.timer_countdown = 0;
     at(10, 0, 30);
-    host.then([](RecordingHost&) {});
+    host.then([](RecordingHost& h) { pass_time(h, uint64_t(h.wait_timeouts.back())); });
+    host.then([](RecordingHost& h) {
+        pass_time(h, 20000);
+        h.resize(100, 30);  // wakes it mid-minute: it sleeps to the same boundary again
+    });
     host.then([](RecordingHost& h) { h.type(" "); });
     host.wait_timeouts.clear();
     interaction::run_saver();
-    EXPECT_EQ(host.wait_timeouts,
-              (std::vector<int>{interaction::saver_step_ms, interaction::saver_step_ms}));
+    EXPECT_EQ(host.wait_timeouts, (std::vector<int>{30000 + m, 60000, 40000}));
 }
 
 }  // namespace

@@ -161,6 +161,17 @@ protected:
                          uint8_t weekday = 2, uint8_t day = 5, uint8_t month = 3) {
         h.time = platform::LocalTime{hour, minute, weekday, day, month};
     }
+    // Both clocks move on by `ms`, as in a sleep of that long (the day stays the same).
+    static void pass_time(platform::Headless& h, uint64_t ms) {
+        h.clock_ms += ms;
+        platform::LocalTime& t = h.time;
+        const uint64_t into_day = ((t.hour * 60u + t.minute) * 60u + t.second) * 1000u +
+                                  t.millisecond + ms;
+        t.millisecond = uint16_t(into_day % 1000);
+        t.second = uint8_t(into_day / 1000 % 60);
+        t.minute = uint8_t(into_day / 60000 % 60);
+        t.hour = uint8_t(into_day / 3600000 % 24);
+    }
 };
 
 }  // namespace corvalis_test
