@@ -4,9 +4,9 @@
 // writes it through one writer on one descriptor, so the terminal sees the bytes in the order
 // they were made. The terminal's input bytes are read here, with poll(), and decoded by the
 // key decoder. Signals that matter (hang-up, termination, resize) reach the wait through a
-// self-pipe. Coordinates are cells of the program's grid; a new size of the terminal reaches
-// the program once it has rested for the quiet time, and the program then draws its grid anew
-// at that size.
+// self-pipe, and a wait's deadline through a timer of its own. Coordinates are cells of the
+// program's grid; a new size of the terminal reaches the program once it has rested for the
+// quiet time, and the program then draws its grid anew at that size.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -179,6 +180,7 @@ private:
     void check_signals();
     void read_available();
     void flush_after_gap();
+    bool arm_deadline(Clock::time_point deadline);
     bool events_waiting() const { return !decoder.keys.empty() || !decoder.pointers.empty(); }
     void take_size(int* rows_out, int* columns_out);
     void note_resize();
@@ -205,6 +207,7 @@ private:
     // The terminal came from standard input, without a controlling terminal: no hang-up
     // signal will come, so the endings ask the terminal itself.
     bool without_control = false;
+    int deadline_fd = -1;  // the timer that ends a bounded wait
     LoadedTerminfo* description = nullptr;
     struct termios saved_modes {};  // the line modes to give back
     bool modes_saved = false;
@@ -243,6 +246,7 @@ TerminalHost::~TerminalHost() {
     free_terminfo(description);
     if (own_input && input_fd >= 0) ::close(input_fd);
     if (own_fd && fd >= 0) ::close(fd);
+    if (deadline_fd >= 0) ::close(deadline_fd);
     if (handlers_installed) {
         ::sigaction(SIGHUP, &old_hup, nullptr);
         ::sigaction(SIGTERM, &old_term, nullptr);
@@ -689,6 +693,23 @@ void TerminalHost::flush_after_gap() {
         flush_decoder(decoder);
 }
 
+// poll() may end its own timeout as much as a thousandth of it late (60 ms of a minute's
+// sleep), and every session of a host that sleeps to the same minute would draw it that
+// late; a timer ends on time. Armed anew for each wait, which also takes back an expiry that
+// went unseen.
+bool TerminalHost::arm_deadline(Clock::time_point deadline) {
+    if (deadline_fd < 0)
+        deadline_fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (deadline_fd < 0) return false;
+    // Relative to now, as poll's timeout was; a zero time would disarm the timer.
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::max(deadline - Clock::now(), Clock::duration(1)));
+    struct itimerspec when {};
+    when.it_value.tv_sec = time_t(left.count() / 1000000000);
+    when.it_value.tv_nsec = long(left.count() % 1000000000);
+    return ::timerfd_settime(deadline_fd, 0, &when, nullptr) == 0;
+}
+
 bool TerminalHost::wait_input(int timeout_ms) {
     if (!open) return events_waiting();
     check_signals();
@@ -697,11 +718,13 @@ bool TerminalHost::wait_input(int timeout_ms) {
     if (events_waiting() || resize_ready()) return true;
     const bool bounded = timeout_ms >= 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    const bool timed = bounded && arm_deadline(deadline);
     for (;;) {
         const auto now = Clock::now();
-        // Milliseconds poll may sleep; -1 is no bound (input alone ends the sleep).
+        // Milliseconds poll may sleep; -1 is no bound (input or the deadline's timer ends
+        // the sleep).
         int64_t wait = -1;
-        if (bounded)
+        if (bounded && !timed)
             wait = std::max<int64_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count(), 0);
         if (decoder_holding(decoder)) {
@@ -716,8 +739,11 @@ bool TerminalHost::wait_input(int timeout_ms) {
             const int64_t until_quiet = std::max<int64_t>(quiet.count() + 1, 0);
             wait = wait < 0 ? until_quiet : std::min(wait, until_quiet);
         }
-        struct pollfd fds[2] = {{input_fd, POLLIN, 0}, {signal_flags.pipe_read, POLLIN, 0}};
-        const int n = ::poll(fds, signal_flags.pipe_read >= 0 ? 2 : 1, int(wait));
+        // poll passes over a negative descriptor: no pipe, or no timer.
+        struct pollfd fds[3] = {{input_fd, POLLIN, 0},
+                                {signal_flags.pipe_read, POLLIN, 0},
+                                {timed ? deadline_fd : -1, POLLIN, 0}};
+        const int n = ::poll(fds, 3, int(wait));
         if (n < 0 && errno != EINTR) hang_up();
         check_signals();
         if (n > 0 && fds[0].revents) {
@@ -727,6 +753,8 @@ bool TerminalHost::wait_input(int timeout_ms) {
         }
         flush_after_gap();
         if (events_waiting() || resize_ready()) return true;
+        // The timer's expiry is the deadline, whatever the clock read meanwhile.
+        if (n > 0 && fds[2].revents) return false;
         if (bounded && Clock::now() >= deadline) return false;
     }
 }

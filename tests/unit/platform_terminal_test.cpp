@@ -850,6 +850,38 @@ TEST_F(TerminalHostTest, WaitWithNothingTypedTimesOut) {
     EXPECT_EQ(h.read_pointer(), Pointer{});  // no report yet: (0, 0)
 }
 
+// A bounded wait lasts to its deadline, however an earlier wait ended: a deadline that passed
+// unseen (a key ended that wait first) ends neither the next bounded wait early nor a wait
+// without a bound, which ends on input alone.
+TEST_F(TerminalHostTest, AWaitLastsToItsOwnDeadline) {
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    PtyTerminal pty(25, 80);
+    Platform& h = open(pty);
+    auto type_after = [&pty](int ms, const char* text) {
+        return std::thread([&pty, ms, text] {
+            std::this_thread::sleep_for(milliseconds(ms));
+            pty.type(text);
+        });
+    };
+    std::thread first = type_after(10, "a");
+    ASSERT_TRUE(h.wait_input(60));
+    first.join();
+    EXPECT_EQ(read_keys(h, 1), (std::vector<Key>{Key{'a', 0}}));
+    std::this_thread::sleep_for(milliseconds(100));  // that wait's deadline passes unseen
+
+    auto start = steady_clock::now();
+    EXPECT_FALSE(h.wait_input(100));
+    EXPECT_GE(steady_clock::now() - start, milliseconds(100));
+
+    std::thread second = type_after(150, "q");
+    start = steady_clock::now();
+    EXPECT_TRUE(h.wait_input(-1));
+    EXPECT_GE(steady_clock::now() - start, milliseconds(150));
+    second.join();
+    EXPECT_EQ(read_keys(h, 1), (std::vector<Key>{Key{'q', 0}}));
+}
+
 // Without a bound the wait ends on input alone: a lone Esc once the pause after it has
 // passed, and a key typed while it sleeps.
 TEST_F(TerminalHostTest, WaitWithoutABoundEndsOnInput) {
