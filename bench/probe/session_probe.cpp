@@ -19,8 +19,15 @@
 // (resize: the terminal goes from --size to this size and back, once a run; what is measured
 // is the way there).
 //
+// sessions, held in a state: --step S (repeatable) is sent to every session once all show the
+// first screen, in order, a short pause after each: a key name (Enter, Escape, Down, Up, ...),
+// text:CHARS (typed) or size:CxR (the terminal resized); --state TEXT is what every session
+// shows once it is in the state (--state-wait N seconds at most, 60 unless said); --answer S
+// (Down unless said) is the one input each must answer afterwards.
+//
 // A screen counts as presented at the last byte of the burst in which the marker appeared;
 // the quiet time that proves the burst has ended is not counted.
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,6 +37,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -57,6 +65,10 @@ struct Options {
     std::string transcript;
     int to_columns = 132;
     int to_rows = 43;
+    std::vector<std::string> steps;
+    std::string state;
+    int state_wait = 60;
+    std::string answer = "Down";
     std::vector<std::string> argv;
 };
 
@@ -105,6 +117,14 @@ Options parse(int argc, char** argv) {
             o.handoff = value("--handoff");
         } else if (a == "--transcript") {
             o.transcript = value("--transcript");
+        } else if (a == "--step") {
+            o.steps.push_back(value("--step"));
+        } else if (a == "--state") {
+            o.state = value("--state");
+        } else if (a == "--state-wait") {
+            o.state_wait = std::atoi(value("--state-wait").c_str());
+        } else if (a == "--answer") {
+            o.answer = value("--answer");
         } else if (a == "--to") {
             const std::string v = value("--to");
             if (std::sscanf(v.c_str(), "%dx%d", &o.to_columns, &o.to_rows) != 2) fail("bad --to");
@@ -349,10 +369,116 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// One input sent to a session: a named key, typed text or a new terminal size.
+void send_step(Terminal& t, const std::string& step) {
+    static const std::map<std::string, Key> keys = {
+        {"Enter", Key::Enter}, {"Tab", Key::Tab}, {"Backspace", Key::Backspace},
+        {"Escape", Key::Escape}, {"Up", Key::Up}, {"Down", Key::Down}, {"Left", Key::Left},
+        {"Right", Key::Right}, {"Home", Key::Home}, {"End", Key::End}, {"F1", Key::F1},
+        {"F10", Key::F10},
+    };
+    if (step.rfind("text:", 0) == 0) return t.type(step.substr(5));
+    if (step.rfind("size:", 0) == 0) {
+        int columns = 0, rows = 0;
+        if (std::sscanf(step.c_str() + 5, "%dx%d", &columns, &rows) != 2) fail("bad " + step);
+        return t.resize(columns, rows);
+    }
+    const auto k = keys.find(step);
+    if (k == keys.end()) fail("unknown step " + step);
+    t.press(k->second);
+}
+
+// Milliseconds of the wall clock since the epoch: minute boundaries are its multiples of
+// 60,000 (local minutes begin with UTC's where the zone is whole minutes off it).
+int64_t wall_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+constexpr int64_t minute_ms = 60000;
+
+// Bytes that reach a session within this long after a minute boundary belong to the turn of
+// the minute; any others were written between boundaries.
+constexpr int64_t turn_window_ms = 1000;
+
+// Output that came from a session, stamped with the wall clock when the probe's wait saw it.
+struct Arrival {
+    size_t session;
+    int64_t at_ms;
+    uint64_t bytes;
+};
+
+// Reads every session's output for `seconds`, waiting on all of them in one poll, so that
+// what each sends is stamped when it arrives (within one pass over the readable ones).
+std::vector<Arrival> hold(std::vector<std::unique_ptr<Terminal>>& terms, double seconds) {
+    std::vector<Arrival> arrivals;
+    std::vector<pollfd> fds(terms.size());
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(duration<double>(seconds));
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        for (size_t i = 0; i < terms.size(); ++i) fds[i] = {terms[i]->output_fd(), POLLIN, 0};
+        const auto left = std::chrono::duration_cast<Millis>(end - now).count() + 1;
+        const int ready = ::poll(fds.data(), fds.size(), int(std::min<long long>(left, 1000)));
+        if (ready <= 0) continue;
+        const int64_t stamp = wall_ms();
+        for (size_t i = 0; i < terms.size(); ++i) {
+            if (!fds[i].revents) continue;
+            const uint64_t before = terms[i]->bytes_received();
+            terms[i]->pump();
+            if (terms[i]->bytes_received() > before)
+                arrivals.push_back({i, stamp, terms[i]->bytes_received() - before});
+        }
+    }
+    return arrivals;
+}
+
+// What the sessions sent while held, against the minute boundaries the hold spanned: the
+// bytes outside every turn, and for each boundary how late each session's new minute came.
+struct Turns {
+    uint64_t between_bytes = 0;   // not within turn_window_ms after a boundary
+    uint64_t turn_bytes = 0;
+    int boundaries = 0;           // boundaries with a whole turn window inside the hold
+    std::vector<double> turned;   // sessions that wrote in each boundary's turn
+    std::vector<double> last_ms;  // each boundary: the latest session's first byte after it
+    std::vector<double> all_ms;   // every session at every boundary
+};
+Turns turns(const std::vector<Arrival>& arrivals, size_t sessions, int64_t from_ms,
+            int64_t to_ms) {
+    Turns t;
+    std::map<int64_t, std::vector<double>> first;  // boundary -> first byte of each session
+    for (int64_t b = (from_ms / minute_ms + 1) * minute_ms; b + turn_window_ms <= to_ms;
+         b += minute_ms)
+        first[b] = std::vector<double>(sessions, -1);
+    for (const Arrival& a : arrivals) {
+        const int64_t boundary = a.at_ms / minute_ms * minute_ms;
+        const int64_t late = a.at_ms - boundary;
+        if (late >= turn_window_ms) {
+            t.between_bytes += a.bytes;
+            continue;
+        }
+        t.turn_bytes += a.bytes;
+        auto f = first.find(boundary);
+        if (f != first.end() && f->second[a.session] < 0) f->second[a.session] = double(late);
+    }
+    for (const auto& [boundary, late] : first) {
+        ++t.boundaries;
+        double last = -1, count = 0;
+        for (double l : late) {
+            if (l < 0) continue;
+            ++count;
+            last = std::max(last, l);
+            t.all_ms.push_back(l);
+        }
+        t.turned.push_back(count);
+        if (count > 0) t.last_ms.push_back(last);
+    }
+    return t;
+}
+
 // Many sessions of one program at once, each in its own pseudo-terminal: all started, all
-// showing the marker; then memory, then `seconds` left alone (CPU and wake-ups), then one
-// Down key to each (each must answer), then SIGTERM to all (all must be gone within a
-// second, and no hand-off file left).
+// showing the marker, then brought into the state the steps lead to; then memory, then
+// `seconds` left alone (CPU, wake-ups, and when each session wrote, against the minute
+// boundaries), then the answer input to each (each must answer), then SIGTERM to all (all
+// must be gone within a second, and no hand-off file left).
 int sessions(const Options& o) {
     if (o.marker.empty()) fail("no --marker");
     // Two descriptors a session.
@@ -381,37 +507,40 @@ int sessions(const Options& o) {
         terms.back()->start(l, box);
     }
 
-    // Every session shows its menu.
-    std::vector<bool> shown(n, false);
-    std::vector<uint64_t> seen(n, 0);
-    size_t shown_count = 0;
-    while (shown_count < n) {
-        if (Clock::now() - started > std::chrono::seconds(120)) {
-            for (size_t i = 0; i < n; ++i)
-                if (!shown[i]) {
-                    std::cerr << terms[i]->screen_text() << "---- stderr\n"
-                              << terms[i]->error_output() << "\n";
-                    break;
-                }
-            fail("only " + std::to_string(shown_count) + " of " + std::to_string(n) +
-                 " sessions showed \"" + o.marker + "\"");
-        }
-        for (size_t i = 0; i < n; ++i) {
-            if (shown[i]) continue;
-            Terminal& t = *terms[i];
-            t.pump();
-            if (t.bytes_received() == seen[i]) continue;
-            seen[i] = t.bytes_received();
-            if (t.contains(o.marker)) {
-                shown[i] = true;
-                ++shown_count;
+    // Until every session shows the text, or the bound passes: how long it took.
+    auto all_show = [&](const std::string& text, int bound_seconds, const char* what) {
+        const auto from = Clock::now();
+        std::vector<bool> shown(n, false);
+        std::vector<uint64_t> seen(n, UINT64_MAX);
+        size_t shown_count = 0;
+        while (shown_count < n) {
+            if (Clock::now() - from > std::chrono::seconds(bound_seconds)) {
+                for (size_t i = 0; i < n; ++i)
+                    if (!shown[i]) {
+                        std::cerr << terms[i]->screen_text() << "---- stderr\n"
+                                  << terms[i]->error_output() << "\n";
+                        break;
+                    }
+                fail("only " + std::to_string(shown_count) + " of " + std::to_string(n) +
+                     " sessions showed \"" + text + "\" (" + what + ")");
             }
+            for (size_t i = 0; i < n; ++i) {
+                if (shown[i]) continue;
+                Terminal& t = *terms[i];
+                t.pump();
+                if (t.bytes_received() == seen[i]) continue;
+                seen[i] = t.bytes_received();
+                if (t.contains(text)) {
+                    shown[i] = true;
+                    ++shown_count;
+                }
+            }
+            std::this_thread::sleep_for(Millis{5});
         }
-        std::this_thread::sleep_for(Millis{5});
-    }
+    };
+    all_show(o.marker, 120, "the first screen");
     const double all_shown_ms = ms(Clock::now() - started);
 
-    // Quiet everywhere: no session sends anything for a second (bounded).
     auto total_bytes = [&] {
         uint64_t sum = 0;
         for (auto& t : terms) {
@@ -420,6 +549,19 @@ int sessions(const Options& o) {
         }
         return sum;
     };
+    // Into the state: each step to every session, then a pause while their answers are read
+    // (a lone Escape must stand alone to count as one).
+    for (const std::string& step : o.steps) {
+        for (auto& t : terms) send_step(*t, step);
+        const auto until = Clock::now() + Millis{300};
+        while (Clock::now() < until) {
+            total_bytes();
+            std::this_thread::sleep_for(Millis{20});
+        }
+    }
+    if (!o.state.empty()) all_show(o.state, o.state_wait, "the state");
+
+    // Quiet everywhere: no session sends anything for a second (bounded).
     {
         uint64_t last = total_bytes();
         auto quiet_since = Clock::now();
@@ -443,7 +585,14 @@ int sessions(const Options& o) {
     double pss_total = 0;
     for (double v : pss) pss_total += v;
 
-    // Idle: left alone; their output is read once a second so that none ever blocks.
+    // The hold begins 5 to 35 s into a minute, so that a minute boundary falls inside it with
+    // room after it for every session's turn.
+    while (wall_ms() % minute_ms < 5000 || wall_ms() % minute_ms >= 35000) {
+        std::this_thread::sleep_for(Millis{200});
+        total_bytes();
+    }
+
+    // Left alone; every session's output is read as it comes, so none ever blocks.
     std::vector<Sched> before;
     std::vector<Switches> switches_before;
     for (auto& t : terms) {
@@ -452,10 +601,9 @@ int sessions(const Options& o) {
     }
     const uint64_t idle_bytes_before = total_bytes();
     const auto idle_start = Clock::now();
-    while (Clock::now() - idle_start < std::chrono::seconds(o.seconds)) {
-        std::this_thread::sleep_for(Millis{1000});
-        total_bytes();
-    }
+    const int64_t hold_from = wall_ms();
+    const std::vector<Arrival> arrivals = hold(terms, o.seconds);
+    const int64_t hold_to = wall_ms();
     std::vector<Sched> after;
     std::vector<Switches> switches_after;
     for (auto& t : terms) {
@@ -464,6 +612,7 @@ int sessions(const Options& o) {
     }
     const double idle_seconds = duration<double>(Clock::now() - idle_start).count();
     const uint64_t idle_bytes = total_bytes() - idle_bytes_before;
+    const Turns turn = turns(arrivals, n, hold_from, hold_to);
     double cpu_ns = 0;
     std::vector<double> wakes, sleeps, preempted;
     for (size_t i = 0; i < n; ++i) {
@@ -473,13 +622,13 @@ int sessions(const Options& o) {
         preempted.push_back(double(switches_after[i].involuntary - switches_before[i].involuntary));
     }
 
-    // One key to each; each must answer with output.
+    // The answer input to each; each must answer with output.
     std::vector<uint64_t> before_key(n);
     std::vector<Clock::time_point> pressed(n);
     for (size_t i = 0; i < n; ++i) {
         before_key[i] = terms[i]->bytes_received();
         pressed[i] = Clock::now();
-        terms[i]->press(Key::Down);
+        send_step(*terms[i], o.answer);
     }
     std::vector<double> answer_ms(n, -1);
     size_t answered = 0;
@@ -533,6 +682,17 @@ int sessions(const Options& o) {
                 (unsigned long long)idle_bytes);
     std::printf("sleeps_median=%.0f\nsleeps_max=%.0f\npreempted_max=%.0f\n", median(sleeps),
                 percentile(sleeps, 1), percentile(preempted, 1));
+    std::printf("bytes_between_minutes=%llu\nbytes_at_minutes=%llu\nminute_turns=%d\n",
+                (unsigned long long)turn.between_bytes, (unsigned long long)turn.turn_bytes,
+                turn.boundaries);
+    const auto shown = [](const std::vector<double>& v, double p) {
+        char text[32] = "-";
+        if (!v.empty()) std::snprintf(text, sizeof text, "%.1f", percentile(v, p));
+        return std::string(text);
+    };
+    std::printf("turned_min=%s\nturn_ms_median=%s\nturn_last_ms_median=%s\nturn_last_ms_max=%s\n",
+                shown(turn.turned, 0).c_str(), shown(turn.all_ms, 0.5).c_str(),
+                shown(turn.last_ms, 0.5).c_str(), shown(turn.last_ms, 1).c_str());
     std::printf("answered=%zu\nanswer_ms_median=%.1f\nanswer_ms_max=%.1f\n", answered,
                 median(answers), answers.empty() ? 0.0 : percentile(answers, 1));
     std::printf("gone_within_1s=%zu\nlast_gone_ms=%.0f\nhandoff_left=%zu\n", gone_in_second,

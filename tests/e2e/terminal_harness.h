@@ -208,6 +208,9 @@ public:
     Clock::time_point last_output() const { return last_output_; }
     // Everything received since start (for diagnosing a failure).
     const std::string& transcript() const { return transcript_; }
+    // The terminal's side of the pty (-1 once closed), for a caller that waits on many
+    // terminals in one poll and then pumps the ones that are readable.
+    int output_fd() const { return master_; }
 
 private:
     friend struct TerminalCallbacks;
