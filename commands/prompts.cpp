@@ -2,8 +2,8 @@
 // menus, and the answer kept in the answer table for the rest of the option. Typed text is
 // kept as the bytes the terminal sent (UTF-8 in a UTF-8 locale); the limits count characters
 // as the box shows them (a combining mark goes with the character before it), the input line
-// shows the end of the answer that fits, and Backspace removes a character whole. A typed password is shown only as 'X's and wiped from memory
-// once it has been compared.
+// shows the end of the answer that fits, and Backspace removes a character whole. A typed
+// password is shown only as 'X's and wiped from memory once it has been compared.
 #include "commands/prompts.h"
 
 #include <algorithm>

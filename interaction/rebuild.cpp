@@ -114,7 +114,8 @@ ScreenSize size_needed() {
             need_menu(*e.menu, e.numbered);
         } else {
             // A box may touch the last column; it never reaches the footer row.
-            need(screen::longest_line(e.content.box_lines) + 4, int(e.content.box_lines.size()) + 3);
+            const auto& lines = e.content.box_lines;
+            need(screen::longest_line(lines) + 4, int(lines.size()) + 3);
         }
     }
     return needed;

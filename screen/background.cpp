@@ -79,7 +79,7 @@ struct Teletype {
                 do glyph(U' '); while (column % 8 != 0);
                 break;
             case '\a': break;  // the bell has no cell
-            default: glyph(platform::cp437_to_unicode(b)); break;  // other control codes show their glyphs
+            default: glyph(platform::cp437_to_unicode(b)); break;  // other control codes: glyphs
         }
     }
     // Writes a piece of bytes; UTF-8 sequences never contain bytes below 0x80, so the text
