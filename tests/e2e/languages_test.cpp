@@ -1,8 +1,8 @@
 // Menus in other languages through the real programs, both builds, in a terminal emulator
 // that knows character widths: the example in Japanese and in Russian with its boxes drawn
-// straight; a Japanese and a Cyrillic name typed into #ask reaching the command byte for
-// byte; the same layout in the C and Latin-1 locales, '?' where the locale has no character;
-// and a script written in code page 437 drawn with the very bytes of its UTF-8 twin.
+// straight; the same layout in the C and Latin-1 locales, '?' where the locale has no
+// character; and a script written in code page 437 drawn with the very bytes of its UTF-8
+// twin. (Names typed in Japanese and Russian: real_terminals_test.cpp.)
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,33 +77,6 @@ TEST_P(LanguagesTest, TheTranslatedExamplesDrawTheirBoxesStraight) {
         ASSERT_TRUE(t.wait_for_text(utility));
         t.settle();
         EXPECT_TRUE(straight_box(t, utility, U"╔╗╚╝", U"║╠╣╟╢"));  // the sub-menu over the first
-        term.reset();
-    }
-}
-
-// What a user types in a UTF-8 terminal reaches the command as the bytes the terminal sent.
-TEST_P(LanguagesTest, NamesTypedIntoAskReachTheCommandByteForByte) {
-    box.add_command("save-answer", "#!/bin/sh\nprintf '%s' \"$2\" > \"$1\"\n");
-    const std::string script = box.write("menu.mnu",
-                                         "#notime\n"
-                                         "%Main,2,4\n"
-                                         "Ask a name\n"
-                                         " #ask NAME,Ваше имя / お名前:\n"
-                                         " save-answer name.txt %NAME%\n")
-                                   .string();
-    for (const std::string typed : {"山田 太郎", "Пётр Ильич Чайковский", "Nguye\u0302\u0303n"}) {
-        SCOPED_TRACE(typed);
-        fs::remove(box.work() / "name.txt");
-        Terminal& t = run_corva({script});
-        ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Ask a name"); }));
-        t.press(Key::Enter);
-        ASSERT_TRUE(t.wait_for_text("お名前:"));
-        t.type(typed);
-        ASSERT_TRUE(t.wait_for_text(typed.substr(0, typed.find(' '))));
-        t.settle();
-        t.press(Key::Enter);
-        ASSERT_TRUE(t.wait_until([&] { return box.exists("name.txt"); }));
-        EXPECT_EQ(box.read("name.txt"), typed);
         term.reset();
     }
 }

@@ -6,7 +6,7 @@
 // The program's clock is fixed by libfaketime so that both pictures show the same minute.
 // The example in Japanese and in Russian too: wide characters, the clock's and the footer's
 // among them, stand where the emulator puts them. Then the cursor on the highlight, on
-// terminals that can and cannot hide it, and typed characters in a Latin-1 locale.
+// terminals that can and cannot hide it, and typed names in Latin-1 and in UTF-8.
 #include <signal.h>
 #include <unistd.h>
 
@@ -269,11 +269,12 @@ TEST_P(CursorTest, RestsOnTheHighlightedOptionAfterEachMove) {
 
 E2E_FOR_BOTH_BUILDS(CursorTest);
 
-// In a Latin-1 locale (made by the test with localedef), what a user types reaches the
-// command through the hand-off file as the bytes the terminal sent.
-class Latin1Test : public ProgramTest {};
+// What a user types reaches the command through the hand-off file as the bytes the terminal
+// sent: in a Latin-1 locale (made by the test with localedef), and in UTF-8 a Japanese, a
+// Cyrillic and a Vietnamese name (with combining marks).
+class TypedNamesTest : public ProgramTest {};
 
-TEST_P(Latin1Test, TypedCharactersReachTheCommandAsTheTerminalSentThem) {
+TEST_P(TypedNamesTest, TypedCharactersReachTheCommandAsTheTerminalSentThem) {
     const std::string& locales = support::latin1_locale_path();
     ASSERT_FALSE(locales.empty()) << "localedef could not make " << support::latin1_locale_name;
     box.add_command("save-answer", "#!/bin/sh\nprintf '%s' \"$2\" > \"$1\"\n");
@@ -284,20 +285,30 @@ TEST_P(Latin1Test, TypedCharactersReachTheCommandAsTheTerminalSentThem) {
                                          " #ask NAME,Your name:\n"
                                          " save-answer name.txt %NAME%\n")
                                    .string();
-    Terminal& t = run_corva({script}, {},
-                            {{"LOCPATH", locales}, {"LANG", support::latin1_locale_name}});
-    ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Ask a name"); }));
-    t.press(Key::Enter);
-    ASSERT_TRUE(t.wait_for_text("Your name:"));
-    const std::string typed = "Zo\xeb \xe4\xdf \xbd";
-    t.type(typed);
-    t.settle();
-    t.press(Key::Enter);
-    ASSERT_TRUE(t.wait_until([&] { return box.exists("name.txt"); }));
-    EXPECT_EQ(box.read("name.txt"), typed);
+    const struct {
+        const char* locale;
+        std::string typed;
+    } cases[] = {{support::latin1_locale_name, "Zo\xeb \xe4\xdf \xbd"},
+                 {"C.UTF-8", "山田 太郎"},
+                 {"C.UTF-8", "Пётр Ильич Чайковский"},
+                 {"C.UTF-8", "Nguye\u0302\u0303n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove(box.work() / "name.txt");
+        Terminal& t = run_corva({script}, {}, {{"LOCPATH", locales}, {"LANG", c.locale}});
+        ASSERT_TRUE(t.wait_until([&] { return highlighted(t, "Ask a name"); }));
+        t.press(Key::Enter);
+        ASSERT_TRUE(t.wait_for_text("Your name:"));
+        t.type(c.typed);
+        t.settle();
+        t.press(Key::Enter);
+        ASSERT_TRUE(t.wait_until([&] { return box.exists("name.txt"); }));
+        EXPECT_EQ(box.read("name.txt"), c.typed);
+        term.reset();
+    }
 }
 
-E2E_FOR_BOTH_BUILDS(Latin1Test);
+E2E_FOR_BOTH_BUILDS(TypedNamesTest);
 
 }  // namespace
 }  // namespace e2e

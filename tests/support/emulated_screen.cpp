@@ -9,19 +9,28 @@ namespace {
 
 std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
-// xterm's strings, written out: the bytes do not hang on the machine's terminfo.
+}  // namespace
+
 platform::TerminalStrings xterm_strings() {
     platform::TerminalStrings t;
     t.cursor_address = [](int r, int c) {
         return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
     };
     t.column_address = [](int c) { return csi(c + 1, 'G'); };
+    t.row_address = [](int r) { return csi(r + 1, 'd'); };
     t.right = [](int n) { return csi(n, 'C'); };
+    t.left = [](int n) { return csi(n, 'D'); };
+    t.down = [](int n) { return csi(n, 'B'); };
+    t.up = [](int n) { return csi(n, 'A'); };
     t.right1 = "\x1b[C";
     t.left1 = "\b";
+    t.down1 = "\n";
+    t.up1 = "\x1b[A";
     t.carriage_return = "\r";
     t.home = "\x1b[H";
     t.clear = "\x1b[H\x1b[2J";
+    t.erase_chars = [](int n) { return csi(n, 'X'); };
+    t.erase_line = "\x1b[K";
     t.foreground = [](int n) { return n >= 8 ? csi(90 + n - 8, 'm') : csi(30 + n, 'm'); };
     t.background = [](int n) { return csi(40 + (n & 7), 'm'); };
     t.normal = "\x1b[m";
@@ -30,14 +39,14 @@ platform::TerminalStrings xterm_strings() {
     t.reverse = "\x1b[7m";
     t.line_drawing_on = "\x1b(0";
     t.line_drawing_off = "\x1b(B";
+    t.wrap_off = "\x1b[?7l";
+    t.wrap_on = "\x1b[?7h";
     t.cursor_on = "\x1b[?25h";
     t.cursor_off = "\x1b[?25l";
     t.auto_margin = true;
     t.wrap_waits = true;
     return t;
 }
-
-}  // namespace
 
 EmulatedScreen::EmulatedScreen(int rows, int columns, bool utf8) : rows_(rows), columns_(columns) {
     vt = vterm_new(rows, columns);

@@ -13,6 +13,10 @@
 
 namespace support {
 
+// The strings of xterm, written out so that the bytes do not hang on the machine's terminfo:
+// the moves, erases, sixteen colours, the pen, the line-drawing set, the wrap and the cursor.
+platform::TerminalStrings xterm_strings();
+
 class EmulatedScreen {
 public:
     explicit EmulatedScreen(int rows = 25, int columns = 80, bool utf8 = true);

@@ -12,6 +12,7 @@
 
 #include "platform/presenter.h"
 #include "platform/text.h"
+#include "support/emulated_screen.h"
 
 namespace {
 
@@ -116,44 +117,21 @@ struct Variant {
 
 std::string csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
-// The strings of an xterm-like terminal, written out here so that the bytes are known.
+// The strings of xterm (the bytes known), with the variant's colours, erases and repeats, and
+// no line-drawing set.
 platform::TerminalStrings ecma_strings(const Variant& v) {
-    platform::TerminalStrings t;
-    t.cursor_address = [](int r, int c) {
-        return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
-    };
-    t.column_address = [](int c) { return csi(c + 1, 'G'); };
-    t.row_address = [](int r) { return csi(r + 1, 'd'); };
-    t.right = [](int n) { return csi(n, 'C'); };
-    t.left = [](int n) { return csi(n, 'D'); };
-    t.down = [](int n) { return csi(n, 'B'); };
-    t.up = [](int n) { return csi(n, 'A'); };
-    t.right1 = "\x1b[C";
-    t.left1 = "\b";
-    t.down1 = "\n";
-    t.up1 = "\x1b[A";
-    t.carriage_return = "\r";
-    t.home = "\x1b[H";
-    t.clear = "\x1b[H\x1b[2J";
-    if (v.erase) {
-        t.erase_chars = [](int n) { return csi(n, 'X'); };
-        t.erase_line = "\x1b[K";
+    platform::TerminalStrings t = support::xterm_strings();
+    t.line_drawing_on.clear();
+    t.line_drawing_off.clear();
+    if (!v.erase) {
+        t.erase_chars = nullptr;
+        t.erase_line.clear();
     }
-    if (v.level != ColorLevel::mono) {
-        const bool bright = v.level == ColorLevel::sixteen;
-        t.foreground = [bright](int n) {
-            return bright && n >= 8 ? csi(90 + n - 8, 'm') : csi(30 + (n & 7), 'm');
-        };
-        t.background = [](int n) { return csi(40 + (n & 7), 'm'); };
+    if (v.level == ColorLevel::mono) {
+        t.foreground = t.background = nullptr;
+    } else if (v.level == ColorLevel::eight) {
+        t.foreground = [](int n) { return csi(30 + (n & 7), 'm'); };
     }
-    t.normal = "\x1b[m";
-    t.bold = "\x1b[1m";
-    t.blink = "\x1b[5m";
-    t.reverse = "\x1b[7m";
-    t.wrap_off = "\x1b[?7l";
-    t.wrap_on = "\x1b[?7h";
-    t.cursor_on = "\x1b[?25h";
-    t.cursor_off = "\x1b[?25l";
     if (v.repeat != Repeat::none) {
         const bool any = v.repeat == Repeat::standard;
         t.repeat = [any](std::string_view glyph, int n) -> std::string {
@@ -162,8 +140,6 @@ platform::TerminalStrings ecma_strings(const Variant& v) {
         };
     }
     t.erase_in_pen_colour = v.bce;
-    t.auto_margin = true;
-    t.wrap_waits = true;
     return t;
 }
 
