@@ -1,5 +1,6 @@
-// The hand-off file: its first line with the resume record, and the option's command lines
-// from the first ordinary command on with the answers filled in.
+// The hand-off file: its first line with the resume record, the kiosk's line where the script
+// asks for one, and the option's command lines from the first ordinary command on with the
+// answers filled in.
 //
 // The file is run by a POSIX shell. An answer the user typed is never written as text the
 // shell parses: it is defined once as a shell variable right after the first line, and the
@@ -20,6 +21,7 @@
 #include "script/environment.h"
 #include "script/fields.h"
 #include "script/messages.h"
+#include "script/settings.h"
 #include "script/substitution.h"
 
 namespace commands {
@@ -116,6 +118,10 @@ HandoffFile compose_handoff_file(const script::CommandLine* from) {
         }
     }
     out += '\n';
+    if (script::settings.kiosk) {
+        out += kiosk_line;
+        out += '\n';
+    }
 
     std::string lines;
     AnswerVariables variables;

@@ -1,7 +1,7 @@
 // The hand-off file an option ends with: its first line with the resume record (where in the
-// menus the user was), then the option's command lines from the first ordinary command on
-// with the answers filled in. `corva` runs it and starts the menu again, which reads the
-// record back (app/handoff.h).
+// menus the user was), for a kiosk a line that says so, then the option's command lines from
+// the first ordinary command on with the answers filled in. `corva` runs it and starts the
+// menu again, which reads the record back (app/handoff.h).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,11 @@
 namespace commands {
 
 constexpr std::string_view first_line = "@REM   Temporary file for Corvalis :";
+// The second line of a kiosk's hand-off file (#kiosk): corva puts its kiosk in place before
+// the first command. A comment, so that any other shell that runs the file passes over it.
+// Only this line is looked at, and a typed answer never starts one there: its definition
+// begins with its variable's name.
+constexpr std::string_view kiosk_line = "# corva kiosk";
 // The resume record writes each number as the character that many places after '@', and a
 // choice code above this one is not the program's: the line end after the record reads so.
 constexpr uint8_t record_offset = 64;

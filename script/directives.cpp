@@ -214,6 +214,7 @@ void language(std::string_view, ScriptFile&) {
 
 void quickselect(std::string_view, ScriptFile&) { settings.quickselect = true; }
 void noreturn(std::string_view, ScriptFile&) { settings.resume_position = false; }
+void kiosk(std::string_view, ScriptFile&) { settings.kiosk = true; }
 
 struct Directive {
     std::string_view keyword;
@@ -253,6 +254,7 @@ constexpr Directive directives[] = {
     {"language", language},
     {"quickselect", quickselect},
     {"noreturn", noreturn},
+    {"kiosk", kiosk},
 };
 constexpr size_t first_setting = 10;  // "palette"
 

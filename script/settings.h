@@ -1,8 +1,8 @@
 // The program-wide settings: the colour mode, and what the script's directives set (palettes
 // and colours, placement, cascade, shadow, clock, exit, quick-select, resume, timer, saver,
-// header, backdrop and the directory's retry). Written only while the program starts (init_video sets the colour
-// mode and its defaults before the script is read); read afterwards. timer_countdown alone is
-// counted down and reloaded at run time.
+// header, backdrop, the directory's retry and the kiosk). Written only while the program
+// starts (init_video sets the colour mode and its defaults before the script is read); read
+// afterwards. timer_countdown alone is counted down and reloaded at run time.
 #pragma once
 
 #include <array>
@@ -41,6 +41,9 @@ struct Settings {
     bool exit_allowed = true;
     bool quickselect = false;
     bool resume_position = true;
+    // The commands an option hands over run in corva's kiosk: pagers in their secure mode,
+    // no shell for any program they start, editors restricted (see commands/handoff.h).
+    bool kiosk = false;
     uint8_t timer_countdown = 0;
     uint8_t timer_reload = 0;
     // Seconds for which a directory that did not answer is not asked again (0: every start

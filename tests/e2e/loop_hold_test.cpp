@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// corva started as a user starts it: from a shell with job control, which says how corva
-// ended and then waits for a line, so that the terminal can be looked at afterwards.
-const char* job_shell =
-    "ulimit -c 0; set -m; \"$@\"; echo \"corva ended $?\"; read -r line; echo \"read: $line\"";
 
 // One menu for every case: each option's first letter moves to it.
 const char* loop_options =
@@ -63,34 +59,12 @@ protected:
     Terminal& start(const std::vector<std::string>& args, const std::string& shell = "/bin/sh",
                     std::map<std::string, std::string> env = {}, fs::path directory = {},
                     Size size = {}) {
-        Launch l;
-        l.argv = {"/bin/bash", "--norc", "-i", "-c", job_shell, "job-shell", shell, corva().string()};
-        l.argv.insert(l.argv.end(), args.begin(), args.end());
+        Launch l = from_job_shell(shell, args);
         l.env_add = std::move(env);
         l.directory = std::move(directory);
         return launch(std::move(l), size);
     }
 
-    // Some option shows the highlight bar: the menu is up, and no longer throws away what
-    // is typed (a start empties the keyboard first).
-    static bool menu_up(const Terminal& t) {
-        for (int row = 0; row < t.rows(); ++row)
-            for (int column = 0; column < t.columns(); ++column) {
-                const CellView c = t.cell(column, row);
-                if (pc_bg(c) == 7 && pc_fg(c) == 1) return true;
-            }
-        return false;
-    }
-    // Moves to the option by its first letter and chooses it.
-    static ::testing::AssertionResult choose(Terminal& t, char letter, std::string_view option) {
-        if (!t.wait_until([&] { return menu_up(t); }))
-            return ::testing::AssertionFailure() << "no menu is up";
-        t.type(std::string(1, letter));
-        if (!t.wait_until([&] { return highlighted(t, option); }))
-            return ::testing::AssertionFailure() << option << " is not highlighted";
-        t.press(Key::Enter);
-        return ::testing::AssertionSuccess();
-    }
     // The menu is back, the command's output gone from the screen, the option highlighted.
     static bool back_at(Terminal& t, std::string_view option, std::string_view gone) {
         return t.wait_until([&] { return !t.contains(gone) && highlighted(t, option); });

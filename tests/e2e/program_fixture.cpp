@@ -46,6 +46,16 @@ Terminal& ProgramTest::run_corva(const std::vector<std::string>& args, Size size
     return launch(std::move(l), size);
 }
 
+Launch ProgramTest::from_job_shell(const std::string& shell,
+                                   const std::vector<std::string>& args) const {
+    static const char* job_shell =
+        "ulimit -c 0; set -m; \"$@\"; echo \"corva ended $?\"; read -r line; echo \"read: $line\"";
+    Launch l;
+    l.argv = {"/bin/bash", "--norc", "-i", "-c", job_shell, "job-shell", shell, corva().string()};
+    l.argv.insert(l.argv.end(), args.begin(), args.end());
+    return l;
+}
+
 void ProgramTest::TearDown() {
     if (!HasFailure() || !term) return;
     std::cerr << "---- screen (" << term->columns() << "x" << term->rows() << ", cursor "
@@ -154,6 +164,24 @@ Seen seen(const Terminal& t, int column, int row) {
             return at && pc_bg(t.cell(at->first, at->second)) == 5;
         }))
         return ::testing::AssertionFailure() << "Yes is not highlighted";
+    t.press(Key::Enter);
+    return ::testing::AssertionSuccess();
+}
+
+bool menu_up(const Terminal& t) {
+    for (int row = 0; row < t.rows(); ++row)
+        for (int column = 0; column < t.columns(); ++column) {
+            const CellView c = t.cell(column, row);
+            if (pc_bg(c) == 7 && pc_fg(c) == 1) return true;
+        }
+    return false;
+}
+
+::testing::AssertionResult choose(Terminal& t, char letter, std::string_view option) {
+    if (!t.wait_until([&] { return menu_up(t); })) return ::testing::AssertionFailure() << "no menu is up";
+    t.type(std::string(1, letter));
+    if (!t.wait_until([&] { return highlighted(t, option); }))
+        return ::testing::AssertionFailure() << option << " is not highlighted";
     t.press(Key::Enter);
     return ::testing::AssertionSuccess();
 }

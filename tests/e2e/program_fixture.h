@@ -40,6 +40,10 @@ protected:
     // `corva ARGS` (through /bin/sh, as a user would start it).
     Terminal& run_corva(const std::vector<std::string>& args, Size size = {},
                         std::map<std::string, std::string> env_add = {});
+    // `SHELL corva ARGS` as a user starts it from a login shell: under a shell with job
+    // control, which then says "corva ended CODE" and waits for a line ("read: LINE"), so
+    // that the terminal can be looked at afterwards.
+    Launch from_job_shell(const std::string& shell, const std::vector<std::string>& args) const;
     Terminal& launch(Launch l, Size size);
 
     Sandbox box;
@@ -74,6 +78,11 @@ Seen seen(const Terminal& t, int column, int row);
 ::testing::AssertionResult leave_through_exit_question(Terminal& t);
 // The row on which the text is shown, or -1.
 int row_of(const Terminal& t, std::string_view text);
+// Some option shows the highlight bar: the menu is up, and no longer throws away what is
+// typed (a start empties the keyboard first).
+bool menu_up(const Terminal& t);
+// Moves to the option by its first letter and chooses it.
+::testing::AssertionResult choose(Terminal& t, char letter, std::string_view option);
 // The cell at the start of the text has the highlight bar of the default palette
 // (blue on light grey).
 bool highlighted(const Terminal& t, std::string_view text);

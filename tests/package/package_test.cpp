@@ -115,6 +115,12 @@ TEST_P(PackageTest, TheUnpackedProgramsRun) {
     // Stripped: the symbols of the build are not shipped.
     EXPECT_LT(fs::file_size(root / "usr/bin/corvalis"), 3u * 1024 * 1024);
 
+    // What SHELL names in corva's kiosk, beside corva: it runs nothing it is given.
+    const BatchResult refused = run({(root / "usr/bin/corva-noshell").string(), "-c", "echo ran"});
+    EXPECT_EQ(refused.code(), 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "No shell here: this terminal is a kiosk.\n");
+
     // libpam and libldap are loaded when an option or a question needs them: the program
     // needs neither to start.
     if (const auto readelf = find_program("readelf")) {

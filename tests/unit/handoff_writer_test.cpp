@@ -10,6 +10,7 @@
 #include "commands/handoff.h"
 #include "platform/platform.h"
 #include "screen/windows.h"
+#include "script/settings.h"
 #include "script/substitution.h"
 #include "support/interaction_fixture.h"
 
@@ -109,6 +110,17 @@ TEST_F(Writer, TypedAnswersAreDefinedRightAfterTheFirstLineOnlyWhenAWrittenLineU
     const commands::HandoffFile f = commands::compose_handoff_file(from);
     EXPECT_EQ(f.bytes, head + "AJ\ncorva_a1='it'\\''s'\ncd /srv\necho \"${corva_a1}\"\necho \"${corva_a1}\"\n");
     EXPECT_EQ(f.exit_code, 2);
+}
+
+TEST_F(Writer, AKioskSaysSoOnTheSecondLineBeforeTheAnswersAndTheCommands) {
+    script::settings.kiosk = true;
+    choose(1, 10, {"less %F%"});
+    put_answer("%F%", "# corva kiosk", true);
+    EXPECT_EQ(commands::compose_handoff_file(from).bytes,
+              head + "AJ\n# corva kiosk\ncorva_a1='# corva kiosk'\nless \"${corva_a1}\"\n");
+    script::settings.kiosk = false;
+    EXPECT_EQ(commands::compose_handoff_file(from).bytes,
+              head + "AJ\ncorva_a1='# corva kiosk'\nless \"${corva_a1}\"\n");
 }
 
 TEST_F(Writer, WritesTheFileWithModeSixHundredAndEnds) {

@@ -49,6 +49,7 @@ std::string setting(const std::string& name) {
     if (name == "exit_allowed") return n(s.exit_allowed);
     if (name == "quickselect") return n(s.quickselect);
     if (name == "resume_position") return n(s.resume_position);
+    if (name == "kiosk") return n(s.kiosk);
     if (name == "timer") return n(s.timer_countdown) + "," + n(s.timer_reload);
     if (name == "saver_message") return text(s.saver_message);
     if (name == "header_message") return text(s.header_message);
@@ -125,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Settings, ::testing::Values(
     SettingCase{"directory_retry_default", "%M\n", true, "directory_retry", "60"},
     SettingCase{"directory_retry", "#Directory RETRY=15\n", true, "directory_retry", "15"},
     SettingCase{"directory_retry_never", "#directory retry=0\n", true, "directory_retry", "0"},
+    SettingCase{"kiosk", "#kiosk\n", true, "kiosk", "1"},
+    SettingCase{"kiosk_any_case", "#KIOSK\n", true, "kiosk", "1"},
+    SettingCase{"no_kiosk_by_default", "#noreturn\n", true, "kiosk", "0"},
     SettingCase{"nocomments", "#nocomments\n", true, "comments", "0"},
     SettingCase{"comments_again", "#nocomments\n#comments\n", true, "comments", "1"},
     SettingCase{"palette_row", "#palette 3=7,5,1,15,15,5,15\n", true, "palette3", "7,5,1,15,15,5,15"},
