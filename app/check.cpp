@@ -364,7 +364,7 @@ public:
         reachable_menus();
         menu_sizes();
         display_boxes();
-        passwords();
+        guarded_files(passwords());
     }
 
 private:
@@ -428,7 +428,10 @@ private:
             if (kind == commands::CMD_EXIT) return;
             if (handed_off || kind == commands::CMD_PLAIN) {
                 handed_off = true;
-                if (kind < commands::CMD_IF) references(c, written, asked);
+                if (kind < commands::CMD_IF) {
+                    references(c, written, asked);
+                    if (script::settings.kiosk) kiosk_command(c, written);
+                }
                 continue;
             }
             switch (kind) {
@@ -644,10 +647,88 @@ private:
             box_size(box, box->lines, box->column, box->row, "the display box");
     }
 
+    // What a kiosk cannot close, where a command line starts it: a shell or an interpreter
+    // (whoever chooses the option gets what it runs), a login elsewhere or as another user,
+    // and an editor by a name other than the one corva starts restricted. The programs
+    // these commands start are another matter: the kiosk closes their escapes.
+    void kiosk_command(const script::CommandLine* c, std::string_view text) {
+        struct Opening {
+            std::string_view program;
+            std::string_view what;
+        };
+        static constexpr Opening openings[] = {
+            {"sh", "a shell"}, {"bash", "a shell"}, {"dash", "a shell"}, {"rbash", "a shell"},
+            {"zsh", "a shell"}, {"ksh", "a shell"}, {"mksh", "a shell"}, {"csh", "a shell"},
+            {"tcsh", "a shell"}, {"fish", "a shell"}, {"busybox", "a shell"},
+            {"python", "an interpreter"}, {"python3", "an interpreter"}, {"perl", "an interpreter"},
+            {"ruby", "an interpreter"}, {"lua", "an interpreter"}, {"tclsh", "an interpreter"},
+            {"php", "an interpreter"}, {"node", "an interpreter"},
+            {"ssh", "a login elsewhere"}, {"su", "a login as another user"},
+        };
+        static constexpr std::string_view editors[] = {"vi", "vim", "view", "nano"};
+        // Words that run the word after them as a program, past corva's names for the editors.
+        static constexpr std::string_view runners[] = {"command", "exec", "env"};
+        // The next word from `at`, past blanks, options and the variables set for the command
+        // alone (none of them when `options` is false); empty at the end of the command.
+        const auto next_word = [&text](size_t& at, bool options) {
+            for (;;) {
+                at = text.find_first_not_of(" \t", std::min(at, text.size()));
+                if (at == std::string_view::npos) return std::string_view();
+                const size_t end = std::min(text.find_first_of(" \t;|&", at), text.size());
+                const std::string_view word = text.substr(at, end - at);
+                at = end;
+                const size_t equals = word.find('=');
+                const bool assignment = equals != std::string_view::npos && equals > 0 && word[0] != '-';
+                if (word.empty() || !(assignment || (options && word[0] == '-'))) return word;
+            }
+        };
+        const auto name_of = [](std::string_view w) { return w.substr(w.rfind('/') + 1); };
+        const auto is_editor = [](std::string_view name) {
+            return std::find(std::begin(editors), std::end(editors), name) != std::end(editors);
+        };
+        // One simple command from `at`; true when it drew a warning.
+        const auto command_at = [&](size_t at) {
+            std::string_view word = next_word(at, false);
+            if (word.empty()) return false;
+            const size_t start = size_t(word.data() - text.data());
+            std::string_view name = name_of(word);
+            for (const Opening& o : openings) {
+                if (name != o.program) continue;
+                warn(c, "#kiosk: " + quoted(word) + " starts " + std::string(o.what) +
+                            ": whoever chooses the option can run any command there");
+                return true;
+            }
+            bool past_names = name != word;  // a path
+            if (std::find(std::begin(runners), std::end(runners), word) != std::end(runners)) {
+                name = name_of(next_word(at, true));
+                past_names = true;
+            }
+            if (!past_names || !is_editor(name)) return false;
+            warn(c, "#kiosk: " + quoted(text.substr(start, at - start)) + " starts " +
+                        std::string(name) + " unrestricted: write " + std::string(name) +
+                        " alone, the name corva starts in its restricted mode");
+            return true;
+        };
+        // Each command of the line begins after a ; | or & outside quotes; one warning a line.
+        char quote = 0;
+        if (command_at(0)) return;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char ch = text[i];
+            if (quote) {
+                if (ch == quote) quote = 0;
+            } else if (ch == '\'' || ch == '"') {
+                quote = ch;
+            } else if ((ch == ';' || ch == '|' || ch == '&') && command_at(i + 1)) {
+                return;
+            }
+        }
+    }
+
     // A password is only as good as the files that hold the script; a hash is only good when
-    // libxcrypt can read it.
-    void passwords() {
-        if (password_lines.empty()) return;
+    // libxcrypt can read it. The files already warned about, for guarded_files.
+    std::unordered_set<uint32_t> passwords() {
+        std::unordered_set<uint32_t> told;
+        if (password_lines.empty()) return told;
         for (const PasswordLine& p : password_lines) {
             if (p.unreadable)
                 fail(checker.where(checker.position_of(p.line)),
@@ -658,7 +739,7 @@ private:
                      "'.', '_' and '-'): every password is refused");
         }
         pam_services();
-        std::unordered_set<uint32_t> told, told_plain;
+        std::unordered_set<uint32_t> told_plain;
         for (const PasswordLine& password : password_lines) {
             const Position p = checker.position_of(password.line);
             const bool first_in_file = told.insert(p.file).second;
@@ -678,16 +759,26 @@ private:
                                     "): the password is only a casual guard; write a hash of it "
                                     "there (corvalis --hash-password)");
         }
-        // Any file of the script can change what the options do, the password's among them.
+        return told;
+    }
+
+    // Any file of the script can change what the options do: whoever can write one gets past
+    // a password, or out of a kiosk.
+    void guarded_files(const std::unordered_set<uint32_t>& told) {
+        const bool kiosk = script::settings.kiosk;
+        if (password_lines.empty() && !kiosk) return;
+        const std::string_view script_kind = !kiosk                 ? "a script with #password"
+                                             : password_lines.empty() ? "a kiosk script"
+                                                                      : "a kiosk script with #password";
         for (uint32_t f = 0; f < checker.files.size(); ++f) {
             if (told.count(f)) continue;
             struct stat st {};
             if (::stat(checker.files[f].c_str(), &st) != 0 || (st.st_mode & 0022u) == 0) continue;
             char octal[8];
             std::snprintf(octal, sizeof octal, "%04o", unsigned(st.st_mode) & 0777u);
-            checker.warn(Position{f, 0, 0}, std::string("users other than its owner can write this "
-                                                        "file of a script with #password (mode ") +
-                                                octal + "): they can change what the options do");
+            checker.warn(Position{f, 0, 0}, "users other than its owner can write this file of " +
+                                                std::string(script_kind) + " (mode " + octal +
+                                                "): they can change what the options do");
         }
     }
 

@@ -5,7 +5,7 @@ set -eu
 packages="cmake ninja-build g++ clang pkg-config libncurses-dev libgtest-dev libgmock-dev
 libbenchmark-dev libvterm-dev libldap-dev libcrypt-dev slapd ldap-utils tmux dialog whiptail busybox
 libfaketime dpkg-dev mandoc man-db lintian screen mosh locales libpam0g-dev libpam-wrapper
-openssh-server chromium libxml2-utils"
+openssh-server chromium libxml2-utils less vim nano git procps"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||

@@ -216,6 +216,19 @@ TEST_P(NoTerminalTest, WarningsTellWhatAStartWouldShowLater) {
         {"a number that ends the menu when the option runs", "%M\nA\n #display,300\n \"x\"\n",
          "m.mnu:3: warning: 300 is above 255: choosing the option ends the menu with \"Illegal or "
          "Missing Value.\"\n"},
+        {"what a kiosk cannot close",
+         "#kiosk\n#nocomments\n%M\nShell\n LANG=C bash\nMail\n cd; ssh mail.example\n"
+         "Editor\n /usr/bin/vim notes\nOther\n env -i vi notes\nFine\n vi notes; echo \"a; sh\"\n"
+         "Not handed over\n #ask F,File:\n nano %F%\n",
+         "m.mnu:5: warning: #kiosk: \"bash\" starts a shell: whoever chooses the option can run any "
+         "command there\n"
+         "m.mnu:7: warning: #kiosk: \"ssh\" starts a login elsewhere: whoever chooses the option can "
+         "run any command there\n"
+         "m.mnu:9: warning: #kiosk: \"/usr/bin/vim\" starts vim unrestricted: write vim alone, the "
+         "name corva starts in its restricted mode\n"
+         "m.mnu:11: warning: #kiosk: \"env -i vi\" starts vi unrestricted: write vi alone, the name "
+         "corva starts in its restricted mode\n"},
+        {"the same commands without the kiosk", "%M\nShell\n bash\nEditor\n /usr/bin/vim notes\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,6 +318,12 @@ TEST_P(NoTerminalTest, PasswordsWarnAboutWhoCanReadOrWriteTheScript) {
     EXPECT_EQ(run_batch(l, local).err,
               "inner.mnu: warning: users other than its owner can write this file of a script with "
               "#password (mode 0666): they can change what the options do\n");
+    // So does one of a kiosk: it can offer a shell.
+    local.write("m.mnu", "#kiosk\n%M\nA\n echo\n#include inner\n");
+    fs::permissions(script, fs::perms(0600));
+    EXPECT_EQ(run_batch(l, local).err,
+              "inner.mnu: warning: users other than its owner can write this file of a kiosk script "
+              "(mode 0666): they can change what the options do\n");
 }
 
 // A hash may stand in a file anyone reads; one libxcrypt cannot read is an error, since every
@@ -372,6 +391,12 @@ TEST_P(NoTerminalTest, AGoodScriptDrawsNoWarning) {
     const BatchResult mono = check({"clean.mnu", "MONO"});
     EXPECT_EQ(mono.code(), 0);
     EXPECT_EQ(mono.err, "");
+    // The same menus in a kiosk: their editor and programs are what it closes.
+    box.write("kiosk.mnu", "#kiosk\n" + *box.read("clean.mnu"));
+    fs::permissions(box.work() / "kiosk.mnu", fs::perms(0600));
+    const BatchResult kiosk = check({"--strict", "kiosk.mnu"});
+    EXPECT_EQ(kiosk.code(), 0);
+    EXPECT_EQ(kiosk.err, "");
 }
 
 // The check asks the user's questions as a start would: a section for a user who is not
