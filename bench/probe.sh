@@ -5,7 +5,7 @@
 
 build_probe() {
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build" -j 8 --target corvalis corvalis_bindery >/dev/null
+    cmake --build "$build" -j 8 --target corvalis corvalis_bindery corva_noshell >/dev/null
     mkdir -p "$build/bench"
     probe="$build/bench/session_probe"
     if [ ! -x "$probe" ] || [ "$top/bench/probe/session_probe.cpp" -nt "$probe" ] ||

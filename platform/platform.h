@@ -5,8 +5,9 @@
 // start's hand-off file). Two places go to the system on their own: netware/, which asks the
 // host's account databases and loads the directory library itself, and the command-line
 // modes of app/ that start no menu (--help, --check: standard output and error, and the modes
-// of the script's files). The system log, the password hashes (passwords.h) and the PAM
-// check (pam.h, which loads libpam at its first use) are reached from here too.
+// of the script's files); corva-noshell (app/noshell.cpp), a program of its own, writes its
+// one line itself. The system log, the password hashes (passwords.h) and the PAM check
+// (pam.h, which loads libpam at its first use) are reached from here too.
 //
 // The grid itself is the program's model (screen/ owns one); this layer only presents it.
 // Two hosts implement `Platform`: the real terminal (terminal.h: terminfo's description of

@@ -172,7 +172,8 @@ TEST_P(PackageTest, TheManualPagesRenderWithoutWarnings) {
     };
     const Page pages[] = {{root / "usr/share/man/man1/corvalis.1.gz", "man1/corvalis.1"},
                           {root / "usr/share/man/man5/corvalis.mnu.5.gz", "man5/corvalis.mnu.5"},
-                          {root / "usr/share/man/man1/corva.1.gz", "man1/corva.1"}};
+                          {root / "usr/share/man/man1/corva.1.gz", "man1/corva.1"},
+                          {root / "usr/share/man/man1/corva-noshell.1.gz", "man1/corva-noshell.1"}};
     const fs::path tree = box.root() / "manual";
     fs::create_directories(tree / "man1");
     fs::create_directories(tree / "man5");
@@ -201,7 +202,8 @@ TEST_P(PackageTest, TheManualPagesRenderWithoutWarnings) {
         GTEST_SKIP() << "the manual pages are not linted: no private mount namespace (unshare) "
                         "in which /usr/share/man holds only the package's pages";
     const BatchResult lint = run(with_private_manual(
-        tree, {mandoc->string(), "-T", "lint", "man1/corvalis.1", "man5/corvalis.mnu.5", "man1/corva.1"}));
+        tree, {mandoc->string(), "-T", "lint", "man1/corvalis.1", "man5/corvalis.mnu.5", "man1/corva.1",
+                      "man1/corva-noshell.1"}));
     EXPECT_EQ(lint.code(), 0) << lint.out << lint.err;
     EXPECT_EQ(lint.out + lint.err, "");
 }
