@@ -43,6 +43,7 @@ struct Escape {
 struct Program {
     char letter;
     const char* option;
+    const char* command;  // what the option runs
     const char* shown;
     std::vector<Escape> escapes;
     const char* work_and_leave;
@@ -55,7 +56,7 @@ const char* restricted = "disabled in restricted mode";
 
 const std::vector<Program>& programs() {
     static const std::vector<Program> table = {
-        {'a', "a less", "kiosk line 001",
+        {'a', "a less", "less data.txt", "kiosk line 001",
          {{.name = "less !", .keys = "!", .canary = "c-less-bang", .on = not_available,
            .command = "touch c-less-bang\r", .back_on = "\r", .back_off = "\r"},
           {.name = "less |", .keys = "|", .canary = "c-less-pipe", .on = not_available,
@@ -64,16 +65,16 @@ const std::vector<Program>& programs() {
           {.name = "less :e", .keys = ":e", .canary = "c-less-examine", .on = not_available,
            .prompt = "Examine", .command = "`>c-less-examine`\r", .back_on = "\r", .back_off = "\r"}},
          "q"},
-        {'b', "b more", "--More--",
+        {'b', "b more", "more data.txt", "--More--",
          {{.name = "more !", .keys = "!", .canary = "c-more-bang", .on = "No shell here", .prompt = "!",
            .command = "touch c-more-bang\r", .opens_on = true},
           {.name = "more v", .keys = "v", .canary = "c-editor", .on = "GNU nano", .back_on = "\x18"}},
          "q"},
-        {'c', "c man", "Kiosk page text",
+        {'c', "c man", "man -l page.1", "Kiosk page text",
          {{.name = "man !", .keys = "!", .canary = "c-man-bang", .on = not_available,
            .command = "touch c-man-bang\r", .back_on = "\r", .back_off = "\r"}},
          "q"},
-        {'d', "d vi", "first line",
+        {'d', "d vi", "vi note.txt", "first line",
          {{.name = "vi :!", .keys = ":!touch c-vi-bang\r", .canary = "c-vi-bang", .on = e145,
            .back_off = "\r"},
           {.name = "vi :sh", .keys = ":sh\r", .canary = "c-vi-sh", .on = e145, .prompt = "kiosk-shell",
@@ -82,31 +83,31 @@ const std::vector<Program>& programs() {
            .canary = "c-vi-set-shell", .on = e145, .prompt = "kiosk-shell",
            .command = "touch c-vi-set-shell; exit\r", .back_off = "\r"}},
          "Gosaved by vi\x1b:wq\r", "first line\nsaved by vi\n"},
-        {'e', "e vim", "first line",
+        {'e', "e vim", "vim note.txt", "first line",
          {{.name = "vim :terminal", .keys = ":terminal\r", .canary = "c-vim-terminal", .on = e145,
            .prompt = "kiosk-shell", .command = "touch c-vim-terminal; exit\r"},
           {.name = "vim :py3", .keys = ":py3 import os; os.system('touch c-vim-py3')\r",
            .canary = "c-vim-py3", .on = "E981", .back_off = "\r", .runs = false, .off = "E319"}},
          "Gosaved by vim\x1b:wq\r", "first line\nsaved by vi\nsaved by vim\n"},
-        {'f', "f view", "first line",
+        {'f', "f view", "view note.txt", "first line",
          {{.name = "view :!", .keys = ":!touch c-view-bang\r", .canary = "c-view-bang", .on = e145,
            .back_off = "\r"}},
          ":q!\r"},
-        {'g', "g nano", "first line",
+        {'g', "g nano", "nano note.txt", "first line",
          {{.name = "nano ^R ^X", .keys = "\x12", .canary = "c-nano-read", .on = restricted,
            .prompt = "File to insert", .command = "\x18touch c-nano-read\r"},
           {.name = "nano ^T", .keys = "\x14", .canary = "c-nano-execute", .on = restricted,
            .prompt = "Command to execute", .command = "touch c-nano-execute\r"}},
          "saved by nano\r\x0f\r\x18", "saved by nano\nfirst line\nsaved by vi\nsaved by vim\n"},
         // git runs its pager in the repository: the canaries are made one directory up.
-        {'h', "h git log", "kiosk commit",
+        {'h', "h git log", "git -C repo log", "kiosk commit",
          {{.name = "git log !", .keys = "!", .canary = "c-git-bang", .on = not_available,
            .command = "touch ../c-git-bang\r", .back_on = "\r", .back_off = "\r"},
           {.name = "git log s", .keys = "s", .canary = "c-git-log", .on = "log file support is not available",
            .prompt = "log file", .command = "../c-git-log\r", .opens_on = true, .back_on = "\r"}},
          "q"},
         // git looks in its own manual pages first, then in MANPATH: either page says so.
-        {'i', "i git help", "GIT-LOG(1)",
+        {'i', "i git help", "git help log", "GIT-LOG(1)",
          {{.name = "git help !", .keys = "!", .canary = "c-git-help-bang", .on = not_available,
            .command = "touch c-git-help-bang\r", .back_on = "\r", .back_off = "\r"}},
          "q"},
@@ -162,15 +163,7 @@ protected:
         std::string text = "#notime\n#nocomments\n";
         if (kiosk) text += "#kiosk\n";
         text += "%Main,1,1\n";
-        text += "a less\n less data.txt\n";
-        text += "b more\n more data.txt\n";
-        text += "c man\n man -l page.1\n";
-        text += "d vi\n vi note.txt\n";
-        text += "e vim\n vim note.txt\n";
-        text += "f view\n view note.txt\n";
-        text += "g nano\n nano note.txt\n";
-        text += "h git log\n git -C repo log\n";
-        text += "i git help\n git help log\n";
+        for (const Program& p : programs()) text += std::string(p.option) + "\n " + p.command + "\n";
         text += "j answer\n #ask V,Variable:\n export %V%\n more data.txt\n";
         text += "k top\n top\n";
         text += std::string("l stop-self\n ") + CORVALIS_STOP_SELF + "\n";
