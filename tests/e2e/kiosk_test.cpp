@@ -318,7 +318,10 @@ TEST_P(KioskTest, CtrlZNeverLeavesTheTerminalWithNothingThatReadsIt) {
         ASSERT_TRUE(choose(t, 'k', "k top"));
         ASSERT_TRUE(t.wait_for_text("Tasks:"));
         t.settle();
+        const size_t before = t.transcript().size();
         t.type("\x1a");
+        // Going on, top draws its screen again (and throws away what was typed before).
+        ASSERT_TRUE(t.wait_for_output("Tasks:", before)) << "top did not go on after Ctrl-Z";
         t.settle();
         t.type("q");
         ASSERT_TRUE(back_at(t, "k top")) << "top did not read the q after Ctrl-Z";
