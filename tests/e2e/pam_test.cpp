@@ -6,11 +6,14 @@
 // module's message before anything is asked: were the test's services not in use, the box
 // asking for a password would come first and the test stops there, typing nothing. Needs root
 // for the private /dev/log (skipped otherwise).
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +35,7 @@ protected:
         if (std::string(CORVALIS_PAM_TEST_MODULE).empty())
             GTEST_SKIP() << "pam_wrapper, pam_matrix or libpam's headers are not installed";
         if (auto why = support::dev_log_unavailable()) GTEST_SKIP() << *why;
+        take_wrapper_lock();
         log = std::make_unique<support::LogSocket>(box.root() / "syslog");
         ASSERT_TRUE(log->bound());
         services = box.root() / "pam.d";
@@ -61,6 +65,16 @@ protected:
             std::error_code ignored;
             std::filesystem::remove_all(dir, ignored);
         }
+        if (wrapper_lock >= 0) ::close(wrapper_lock);
+    }
+    // pam_wrapper picks its /tmp/pam.X by looking for a free or stale name, and a copy whose
+    // process has not yet written its pid looks stale: two programs starting PAM at once can
+    // take the same copy, or remove each other's. One test of this kind runs at a time on the
+    // machine (both builds, other checkouts), held by a lock beside pam_wrapper's own names.
+    void take_wrapper_lock() {
+        wrapper_lock = ::open("/tmp/corvalis-pam-wrapper.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        ASSERT_GE(wrapper_lock, 0) << std::strerror(errno);
+        ASSERT_EQ(::flock(wrapper_lock, LOCK_EX), 0) << std::strerror(errno);
     }
     static std::set<std::filesystem::path> wrapper_copies() {
         std::set<std::filesystem::path> found;
@@ -137,6 +151,7 @@ protected:
     }
 
     std::filesystem::path services;
+    int wrapper_lock = -1;
     std::unique_ptr<support::LogSocket> log;
     std::vector<support::LogRecord> all;
 };
